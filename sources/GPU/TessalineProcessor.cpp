@@ -1,0 +1,49 @@
+#include "GPU/TessalineProcessor.h"
+
+#include "utils/PluginLog.h"
+
+#include <ofxsupport/Exceptions.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace PAVO {
+
+namespace {
+constexpr int kBytesPerPixel = 4 * sizeof(float);
+} // namespace
+
+void TessalineProcessor::processImagesOpenCL() {
+    throw OFX::Exception::Suite(kOfxStatErrUnsupported, "processImagesOpenCL not implemented");
+}
+
+void TessalineProcessor::processImagesCUDA() {
+    // Until the device pipeline runs the kernels, the CPU runtime's "device"
+    // images are host memory and the frame passes through unchanged.
+    if (dstImg_) copySource(dstImg_->bounds());
+}
+
+void TessalineProcessor::multiThreadProcessImages(const OfxRectI& window) {
+    writeLogLine("Rendering on CPU or OpenCL is not supported. Only GPU is supported (Metal or CUDA only).", kLogError,
+                 false);
+    copySource(window);
+}
+
+void TessalineProcessor::copySource(const OfxRectI& window) const {
+    if (!dstImg_) return;
+    for (int y = window.y1; y < window.y2; ++y) {
+        auto* dstRow = static_cast<char*>(dstImg_->pixelAddress(window.x1, y));
+        if (!dstRow) continue;
+        const size_t rowBytes = static_cast<size_t>(window.x2 - window.x1) * kBytesPerPixel;
+        std::memset(dstRow, 0, rowBytes);
+        if (!srcImg_) continue;
+        const OfxRectI& sb = srcImg_->bounds();
+        const int x1 = std::max(window.x1, sb.x1), x2 = std::min(window.x2, sb.x2);
+        const void* srcPixel = srcImg_->pixelAddress(x1, y);
+        if (x1 < x2 && srcPixel)
+            std::memcpy(dstRow + static_cast<size_t>(x1 - window.x1) * kBytesPerPixel, srcPixel,
+                        static_cast<size_t>(x2 - x1) * kBytesPerPixel);
+    }
+}
+
+} // namespace PAVO

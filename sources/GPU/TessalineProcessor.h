@@ -1,0 +1,32 @@
+#pragma once
+
+#include "plugin/BasePlugin.h"
+
+#include <ofxsupport/ImageProcessor.h>
+
+namespace PAVO {
+
+/// One render call: the images, the render arguments and the path the host
+/// chose. Rendering is GPU-only; the CPU path copies the source through.
+class TessalineProcessor : public OFX::ImageProcessor {
+public:
+    void setSrcImg(OFX::Image* image) { srcImg_ = image; }
+    void setRenderTime(double time) { renderTime_ = time; }
+    void setRenderContext(const RenderContext& context) { renderContext_ = context; }
+
+protected:
+    void processImagesOpenCL() override;
+    void processImagesCUDA() override;
+    void multiThreadProcessImages(const OfxRectI& window) override;
+
+private:
+    /// Copies the source into the destination over `window`; transparent black
+    /// where the source has no pixel.
+    void copySource(const OfxRectI& window) const;
+
+    OFX::Image* srcImg_ = nullptr;
+    double renderTime_ = 0;
+    RenderContext renderContext_;
+};
+
+} // namespace PAVO

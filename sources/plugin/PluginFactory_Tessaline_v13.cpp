@@ -1,0 +1,165 @@
+#include "plugin/PluginFactory_Tessaline_v13.h"
+
+#include "GPU/DevicePipelines.h"
+#include "plugin/HostExtensions.h"
+#include "plugin/TessalinePlugin.h"
+#include "utils/PluginLog.h"
+#include "utils/UserFolders.h"
+
+#include <ofx/ofxColour.h>
+#include <ofx/ofxFilmLight.h>
+#include <ofx/ofxGPURender.h>
+#include <ofxsupport/Exceptions.h>
+#include <ofxsupport/Host.h>
+
+#include <filesystem>
+
+namespace PAVO {
+
+namespace {
+constexpr const char* kProductLabel = "Tessaline 1.3.1";
+
+#ifdef TESSALINE_GPU_BACKEND_CUDA
+constexpr bool kRunsOnRealCuda = true;
+#else
+constexpr bool kRunsOnRealCuda = false;
+#endif
+
+/// Gives the FilmLight process property set back to the host on every path.
+class ProcessPropertiesLease {
+public:
+    explicit ProcessPropertiesLease(const OfxFilmLightSuiteV1& suite) : suite_(suite) {}
+    ~ProcessPropertiesLease() {
+        if (acquired_) suite_.releaseProcessProperties(&handle_);
+    }
+    bool acquire() {
+        acquired_ = suite_.getProcessProperties(&handle_) == kOfxStatOK;
+        return acquired_;
+    }
+    OfxPropertySetHandle handle() const { return handle_; }
+
+private:
+    const OfxFilmLightSuiteV1& suite_;
+    OfxPropertySetHandle handle_ = nullptr;
+    bool acquired_ = false;
+};
+} // namespace
+
+PluginFactory_Tessaline_v13::PluginFactory_Tessaline_v13()
+    : OFX::PluginFactoryHelper<PluginFactory_Tessaline_v13>("pavo.tessaline.1.3", 1, 3) {}
+
+PluginFactory_Tessaline_v13::~PluginFactory_Tessaline_v13() = default;
+
+PluginFactory_Tessaline_v13& PluginFactory_Tessaline_v13::instance() {
+    static PluginFactory_Tessaline_v13 factory;
+    return factory;
+}
+
+void PluginFactory_Tessaline_v13::load() {
+    userFolder_ = productUserFolder(getProductName(), getVersionMajor(), getVersionMinor());
+    const OFX::HostDescription& host = OFX::hostSuites().description;
+    hostName_ = host.hostName;
+    hostLabel_ = host.hostLabel;
+    hostIsBackground_ = host.hostIsBackground;
+    detectFilmLightHost();
+    makeUserFolders();
+    if (!logger_)
+        logger_ = std::make_unique<PluginLog>(getProductName(), getVersionMajor(), getVersionMinor(), getVersionPatch(),
+                                              hostName_, hostLabel_, processRole_, hostIsBackground_);
+}
+
+void PluginFactory_Tessaline_v13::detectFilmLightHost() {
+    // The suite is looked at once per process; a failed look (a FilmLight host
+    // without a process role) is repeated at the next load.
+    static bool detected = false;
+    if (detected) return;
+    auto* suite = static_cast<const OfxFilmLightSuiteV1*>(OFX::fetchOptionalSuite(kOfxFilmLightSuite, 1));
+    if (suite) {
+        setFilmLightHost(true);
+        ProcessPropertiesLease process(*suite);
+        if (process.acquire()) processRole_ = OFX::PropertySet(process.handle()).getString(kFilmLightThisProcessRole);
+    }
+    detected = true;
+}
+
+void PluginFactory_Tessaline_v13::makeUserFolders() const {
+    // On a new account the data folder above ours may not exist yet.
+    const std::string maker = makerFolder();
+    if (!maker.empty()) {
+        std::filesystem::create_directories(std::filesystem::path(maker).parent_path().parent_path());
+        createFolder(maker);
+    }
+    for (const char* sub : {"", "presets/", "log/", "config/"}) createFolder(userFolder_ + sub);
+}
+
+void PluginFactory_Tessaline_v13::unload() {
+    // The preset library and the dialog window are released here once they exist.
+    if (logger_) {
+        writeLogLine("Turning off the lights.", kLogInfo, false);
+        logger_.reset();
+    }
+}
+
+void PluginFactory_Tessaline_v13::describe(OFX::ImageEffectDescriptor& desc) {
+    const OFX::PropertySet& p = desc.props();
+    p.setString(kOfxPropLabel, kProductLabel);
+    p.setString(kOfxPropShortLabel, kProductLabel);
+    p.setString(kOfxPropLongLabel, kProductLabel);
+    p.setString(kOfxImageEffectPluginPropGrouping, "PAVO");
+    p.setString(kOfxPropPluginDescription, "Tessaline, an OpenFX look authoring plugin");
+    p.setStrings(kOfxImageEffectPropSupportedContexts, {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral});
+    p.setStrings(kOfxImageEffectPropSupportedPixelDepths, {kOfxBitDepthFloat});
+    p.setInt(kOfxImageEffectPluginPropSingleInstance, 0);
+    p.setInt(kOfxImageEffectPluginPropHostFrameThreading, 0);
+    p.setInt(kOfxImageEffectPropSupportsMultiResolution, 0);
+    p.setInt(kOfxImageEffectPropSupportsTiles, 0);
+    p.setInt(kOfxImageEffectPropTemporalClipAccess, 0);
+    p.setInt(kOfxImageEffectPluginPropFieldRenderTwiceAlways, 0);
+    p.setInt(kOfxImageEffectPropSupportsMultipleClipPARs, 0);
+    // A CPU build runs its kernels in host memory, so it offers the CUDA path
+    // only to a host that hands it host memory (one that runs our CPU runtime).
+    if (kRunsOnRealCuda || OFX::hostSuites().description.cudaOnCpuRuntime) {
+        p.setStringIfKnown(kOfxImageEffectPropCudaRenderSupported, "true");
+        p.setStringIfKnown(kOfxImageEffectPropCudaStreamSupported, "true");
+    }
+    p.setString(kOfxImageEffectPropNoSpatialAwareness, "false");
+    p.setStringIfKnown(kOfxImageEffectPropColourManagementStyle, kOfxImageEffectColourManagementCore);
+    p.setIntIfKnown(kFilmLightPropGetVRAMRequirementsSupported, 1);
+}
+
+void PluginFactory_Tessaline_v13::describeInContext(OFX::ImageEffectDescriptor& desc, const std::string&) {
+    bundlePath_ = desc.props().getString(kOfxPluginPropFilePath) + kPathSeparator;
+    writeLogLine("Bundle path: " + bundlePath_, kLogInfo, false);
+
+    const OFX::ClipDescriptor source = desc.defineClip(kOfxImageEffectSimpleSourceClipName);
+    source.addSupportedComponent(kOfxImageComponentRGBA);
+    source.setTemporalClipAccess(false);
+    source.setSupportsTiles(false);
+    source.setIsMask(false);
+
+    const OFX::ClipDescriptor output = desc.defineClip(kOfxImageEffectOutputClipName);
+    output.addSupportedComponent(kOfxImageComponentRGBA);
+    output.addSupportedComponent(kOfxImageComponentAlpha);
+    output.setSupportsTiles(false);
+
+    // The global page, the modules and the render-context group are declared
+    // around this button once they exist.
+    const OFX::ParamDescriptor showLog = desc.params().define(kOfxParamTypePushButton, "show_user_log");
+    showLog.setLabel("Show User Log");
+    showLog.setHint("Opens the directory of the User Log files.");
+    if (isFilmLightHost()) showLog.props().setInt(kFilmLightParamPropMainThreadAction, 0);
+}
+
+OFX::ImageEffect* PluginFactory_Tessaline_v13::createInstance(OfxImageEffectHandle handle) {
+    return new TessalinePlugin(handle, this);
+}
+
+void PluginFactory_Tessaline_v13::setAllocatedVRAM(const OFX::PropertySet& inArgs) {
+    const double bytes = inArgs.getDouble(kFilmLightPropAllocatedVRAM, 0, 0.0);
+    const int32_t device = inArgs.getInt(kFilmLightPropCUDADevice, 0, 0);
+    // The Metal device is the host's business; it is not used here.
+    if (bytes < vramAllowance().allowance(device)) releaseDevicePipeline(device);
+    vramAllowance().setAllowance(device, bytes);
+}
+
+} // namespace PAVO

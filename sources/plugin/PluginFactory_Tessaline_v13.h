@@ -1,0 +1,61 @@
+#pragma once
+
+#include "plugin/IBaseFactory.h"
+
+#include <ofxsupport/PluginFactory.h>
+
+#include <memory>
+#include <string>
+
+namespace PAVO {
+
+/// The one plug-in factory of the process: identity, description, the
+/// process-level actions and the objects that outlive instances.
+class PluginFactory_Tessaline_v13 : public OFX::PluginFactoryHelper<PluginFactory_Tessaline_v13>,
+                                    public IBaseFactory {
+public:
+    PluginFactory_Tessaline_v13();
+    ~PluginFactory_Tessaline_v13() override;
+
+    // OpenFX side
+    void load() override;
+    void unload() override;
+    void describe(OFX::ImageEffectDescriptor& desc) override;
+    void describeInContext(OFX::ImageEffectDescriptor& desc, const std::string& context) override;
+    OFX::ImageEffect* createInstance(OfxImageEffectHandle handle) override;
+    void setAllocatedVRAM(const OFX::PropertySet& inArgs) override;
+
+    // IBaseFactory side
+    std::string getProductName() const override { return "Tessaline"; }
+    int getVersionMajor() const override { return 1; }
+    int getVersionMinor() const override { return 3; }
+    int getVersionPatch() const override { return 1; }
+    int getColorEngineVersion() const override { return 0; }
+    std::string getVersionMajorText() const override { return std::to_string(getVersionMajor()); }
+    std::string getVersionMinorText() const override { return std::to_string(getVersionMinor()); }
+    std::string getVersionPatchText() const override { return std::to_string(getVersionPatch()); }
+    std::string getColorEngineVersionText() const override { return std::to_string(getColorEngineVersion()); }
+    std::string getBundlePath() const override { return bundlePath_; }
+    std::string getUserFolder() const override { return userFolder_; }
+    std::string getHostName() const override { return hostName_; }
+    std::string getPlatformName() const override { return "linux"; }
+    PresetLibrary* getPresetLibrary() const override { return nullptr; }
+    PluginLog* getLogger() const override { return logger_.get(); }
+
+    /// The factory of this process, created on first use.
+    static PluginFactory_Tessaline_v13& instance();
+
+private:
+    void detectFilmLightHost();
+    void makeUserFolders() const;
+
+    std::unique_ptr<PluginLog> logger_;
+    std::string bundlePath_;
+    std::string userFolder_;
+    std::string hostName_;
+    std::string hostLabel_;
+    bool hostIsBackground_ = false;
+    std::string processRole_;
+};
+
+} // namespace PAVO
