@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what building and testing Tessaline needs on a fresh Debian machine.
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build git pkg-config
+          googletest libgtest-dev libgmock-dev libbenchmark-dev
+          libopenimageio-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
