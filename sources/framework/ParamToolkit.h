@@ -1,0 +1,124 @@
+#pragma once
+
+#include "framework/ParamStore.h"
+
+#include <ofxsupport/Params.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace PAVO {
+
+/// One entry of a module's parameter table: the module declares its parameters
+/// from it at describe time and registers them from it at construction, so the
+/// two never disagree.
+struct ParamDef {
+    std::string name;
+    ParamKind kind = ParamKind::Double;
+    std::string label;
+    std::string hint;
+    /// Must hold the alternative of the kind: double for Double, int32 for
+    /// Integer and Choice, bool for Boolean, string for String and StringChoice.
+    ParamValue defaultValue;
+    double min = 0;
+    double max = 0;
+    std::vector<std::string> options;                 ///< choice labels, in order
+    std::map<std::string, std::string> stringOptions; ///< string choice: value → label
+    ParamFlags flags;
+};
+
+/// A module's parameter table.
+struct ParamTable {
+    std::string name;
+    std::vector<ParamDef> defs;
+};
+
+/// Describe-time settings a module gives per parameter; absent fields take the
+/// framework defaults.
+struct ParamDefOverrides {
+    std::optional<double> increment;  ///< default 0.001
+    std::optional<double> displayMin; ///< default: the range
+    std::optional<double> displayMax;
+    std::optional<bool> animates; ///< default: on for double and integer, off otherwise
+    std::optional<bool> secret;   ///< default off
+    std::optional<bool> enabled;  ///< default on
+};
+
+/// Where a parameter goes: its parent group (empty: none) and the page it is
+/// appended to (none: no page).
+struct ParamPlacement {
+    std::string group;
+    const OFX::ParamDescriptor* page = nullptr;
+};
+
+/// The module's group and page made by `makeModuleGroup`.
+struct ModuleGroup {
+    OFX::ParamDescriptor group;
+    OFX::ParamDescriptor page;
+};
+
+/// Declares parameters on one effect descriptor with the framework's rules:
+/// labels and hints filtered for FilmLight hosts (which also get no animation),
+/// script names on value parameters, parent group and page attachment.
+class ParamToolkit {
+public:
+    explicit ParamToolkit(const OFX::ParamSetDescriptor& params) : params_(params) {}
+
+    OFX::ParamDescriptor defineBoolean(const ParamPlacement& at, const std::string& name, const std::string& label,
+                                       const std::string& hint, bool defaultValue, bool animates, bool enabled) const;
+    OFX::ParamDescriptor defineInteger(const ParamPlacement& at, const std::string& name, const std::string& label,
+                                       const std::string& hint, int defaultValue, int min, int max, int displayMin,
+                                       int displayMax, bool enabled, bool animates) const;
+    OFX::ParamDescriptor defineDouble(const ParamPlacement& at, const std::string& name, const std::string& label,
+                                      const std::string& hint, double defaultValue, double min, double max,
+                                      double displayMin, double displayMax, double increment, bool enabled,
+                                      bool animates) const;
+    OFX::ParamDescriptor defineString(const ParamPlacement& at, const std::string& name, const std::string& label,
+                                      const std::string& hint, const std::string& defaultValue, bool animates,
+                                      bool secret, bool enabled) const;
+    OFX::ParamDescriptor defineStaticString(const ParamPlacement& at, const std::string& name, const std::string& label,
+                                            const std::string& hint, bool secret, bool enabled,
+                                            const std::string& defaultValue) const;
+    OFX::ParamDescriptor defineChoice(const ParamPlacement& at, const std::string& name, const std::string& label,
+                                      const std::string& hint, const std::vector<std::string>& options,
+                                      int defaultIndex, bool evaluateOnChange, bool animates, bool secret,
+                                      bool enabled) const;
+    OFX::ParamDescriptor defineStringChoice(const ParamPlacement& at, const std::string& name, const std::string& label,
+                                            const std::string& hint, bool secret, bool enabled,
+                                            const std::string& defaultValue) const;
+    OFX::ParamDescriptor defineStringChoiceFromMap(const ParamPlacement& at, const std::string& name,
+                                                   const std::string& label, const std::string& hint,
+                                                   const std::map<std::string, std::string>& options,
+                                                   const std::string& defaultValue, bool evaluateOnChange,
+                                                   bool animates, bool secret, bool enabled) const;
+    OFX::ParamDescriptor definePushButton(const ParamPlacement& at, const std::string& name, const std::string& label,
+                                          const std::string& hint, bool mainThread) const;
+    /// Declares a table entry by its kind. A default of the wrong alternative
+    /// throws std::bad_variant_access.
+    OFX::ParamDescriptor defineFromTable(const ParamPlacement& at, const ParamDef& def,
+                                         const ParamDefOverrides& overrides = {}) const;
+
+    /// The group "group_" + module + "_module" (label unfiltered), under `parent`
+    /// when given. With a page, the group joins it after a column skip (unless
+    /// `noColumnSkip`); without one, it gets its own page "page_" + module + "_module".
+    ModuleGroup makeModuleGroup(const std::string& parent, const OFX::ParamDescriptor* page, const std::string& module,
+                                const std::string& groupLabel, const std::string& pageLabel, bool noColumnSkip) const;
+
+    /// Defines a page.
+    OFX::ParamDescriptor definePage(const std::string& name, const std::string& label) const;
+    /// Defines a group.
+    OFX::ParamDescriptor defineGroup(const std::string& name, const std::string& label) const;
+
+    /// Labels and hints as the host shows them: unchanged, except on FilmLight
+    /// hosts, which lose every byte of value 128 or more.
+    static std::string filterText(const std::string& text);
+
+private:
+    OFX::ParamDescriptor begin(const char* type, const ParamPlacement& at, const std::string& name) const;
+
+    OFX::ParamSetDescriptor params_;
+};
+
+} // namespace PAVO
