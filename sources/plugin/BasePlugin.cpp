@@ -1,9 +1,12 @@
 #include "plugin/BasePlugin.h"
 
+#include "framework/BaseModule.h"
 #include "utils/PluginLog.h"
 #include "utils/UserFolders.h"
 
 #include <ofxsupport/Exceptions.h>
+
+#include <cstdio>
 
 namespace PAVO {
 
@@ -23,8 +26,16 @@ std::mutex& BasePlugin::renderMutex() {
 
 BasePlugin::BasePlugin(OfxImageEffectHandle handle, IBaseFactory* factory)
     : OFX::ImageEffect(handle), factory_(factory), sourceClip_(fetchClip(kOfxImageEffectSimpleSourceClipName)),
-      outputClip_(fetchClip(kOfxImageEffectOutputClipName)) {
+      outputClip_(fetchClip(kOfxImageEffectOutputClipName)),
+      presetGlobal_(fetchParam<OFX::StrChoiceParam>("preset_global")),
+      presetDrtTarget_(fetchParam<OFX::StrChoiceParam>("preset_drt_target")),
+      lastPresetGlobal_(fetchParam<OFX::StringParam>("last_preset_global")),
+      recallPresetGlobal_(fetchParam<OFX::StringParam>("recall_preset_global")) {
     setBaseFactory(factory);
+    paramMap_["preset_global"] = {presetGlobal_, ParamKind::StringChoice, {false, false, true, true}};
+    paramMap_["last_preset_global"] = {lastPresetGlobal_, ParamKind::String, {false, false, false, true}};
+    paramMap_["recall_preset_global"] = {recallPresetGlobal_, ParamKind::String, {false, false, false, true}};
+    fillPresetChoice(*presetGlobal_);
 }
 
 void BasePlugin::render(const OFX::RenderArguments& args) {
@@ -50,7 +61,10 @@ void BasePlugin::getClipPreferences(OFX::ClipPreferencesSetter& setter) {
 void BasePlugin::changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) {
     beginEditBlock(kUndoBlockName);
     try {
-        if (!applyingPreset_) {
+        const auto own = paramMap_.find(name);
+        if (own != paramMap_.end() && !own->second.flags.changeHandled)
+            std::printf("paramName %s triggers render on change, skipping changedParam evaluation\n", name.c_str());
+        else if (!applyingPreset_) {
             if (name == "show_user_log")
                 openFolder(factory_->getUserFolder() + "log" + kPathSeparator);
             else

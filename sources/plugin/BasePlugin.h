@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ParamStore.h"
 #include "plugin/IBaseFactory.h"
 
 #include <ofxsupport/ImageEffect.h>
@@ -29,6 +30,9 @@ public:
     void getVRAMRequirements(const OFX::VRAMRequirementArguments& args, double& required, double& wished) override;
 
     bool applyingPreset() const { return applyingPreset_; }
+    const ParamMap& paramMap() const { return paramMap_; }
+    OFX::StrChoiceParam* presetGlobal() const { return presetGlobal_; }
+    OFX::StrChoiceParam* presetDrtTarget() const { return presetDrtTarget_; }
     void setApplyingPreset(bool on) { applyingPreset_ = on; }
 
     /// Serialises the settings gathering and all GPU work of the process.
@@ -44,6 +48,12 @@ protected:
     IBaseFactory* factory_;
     OFX::Clip* sourceClip_;
     OFX::Clip* outputClip_;
+    /// The instance's own registered parameters: the global preset menu and its status.
+    ParamMap paramMap_;
+    OFX::StrChoiceParam* presetGlobal_;
+    OFX::StrChoiceParam* presetDrtTarget_;
+    OFX::StringParam* lastPresetGlobal_;
+    OFX::StringParam* recallPresetGlobal_;
     RenderContext renderContext_;
     bool applyingPreset_ = false;
     double vramEstimate_ = 0;

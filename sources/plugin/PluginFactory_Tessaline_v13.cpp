@@ -1,8 +1,11 @@
 #include "plugin/PluginFactory_Tessaline_v13.h"
 
 #include "GPU/DevicePipelines.h"
+#include "framework/GlobalPage.h"
+#include "modules/ModuleDescribeContext.h"
 #include "plugin/HostExtensions.h"
 #include "plugin/TessalinePlugin.h"
+#include "presets/DrtTargets.h"
 #include "utils/PluginLog.h"
 #include "utils/UserFolders.h"
 
@@ -142,12 +145,16 @@ void PluginFactory_Tessaline_v13::describeInContext(OFX::ImageEffectDescriptor& 
     output.addSupportedComponent(kOfxImageComponentAlpha);
     output.setSupportsTiles(false);
 
-    // The global page, the modules and the render-context group are declared
-    // around this button once they exist.
-    const OFX::ParamDescriptor showLog = desc.params().define(kOfxParamTypePushButton, "show_user_log");
-    showLog.setLabel("Show User Log");
-    showLog.setHint("Opens the directory of the User Log files.");
-    if (isFilmLightHost()) showLog.props().setInt(kFilmLightParamPropMainThreadAction, 0);
+    // The host receives the parameters in this order; hosts that ignore pages
+    // show them so.
+    const ParamToolkit toolkit(desc.params());
+    const GlobalPageLayout global = describeGlobalPage(toolkit, drtTargets(), kDefaultDrtTarget);
+    const ModuleDescribeContext modules{&global.page, global.childPresetsGroup};
+    TessalinePlugin::describeModules(toolkit, modules);
+    global.page.appendPageChild(kOfxParamPageSkipColumn);
+    toolkit.definePushButton({"", &global.page}, "show_user_log", "Show User Log",
+                             "Opens the directory of the User Log files.", false);
+    describeRenderContext(toolkit);
 }
 
 OFX::ImageEffect* PluginFactory_Tessaline_v13::createInstance(OfxImageEffectHandle handle) {

@@ -17,6 +17,8 @@ constexpr double kVramBytesPerPixel = 1583.125;
 
 TessalinePlugin::TessalinePlugin(OfxImageEffectHandle handle, IBaseFactory* factory) : BasePlugin(handle, factory) {}
 
+void TessalinePlugin::describeModules(const ParamToolkit&, const ModuleDescribeContext&) {}
+
 RenderContext TessalinePlugin::computeRenderContext(const OFX::RenderArguments& args) const {
     RenderContext context;
     if (isFilmLightHost())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/ParamToolkit.h"
+#include "modules/ModuleDescribeContext.h"
 #include "plugin/BasePlugin.h"
 
 namespace PAVO {
@@ -9,6 +11,10 @@ namespace PAVO {
 class TessalinePlugin : public BasePlugin {
 public:
     TessalinePlugin(OfxImageEffectHandle handle, IBaseFactory* factory);
+
+    /// Declares the six modules' parameters in the order hosts receive them;
+    /// FilmLight hosts get the conform settings after the grain module.
+    static void describeModules(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
 
 protected:
     void renderFrame(const OFX::RenderArguments& args) override;
