@@ -6,12 +6,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace PAVO {
 
 namespace {
 constexpr int kBytesPerPixel = 4 * sizeof(float);
 } // namespace
+
+void TessalineProcessor::gatherSettings(double time) {
+    TessalineModulesSettings settings{};
+    for (const char* name : {"colorManagement", "globalSettings", "freqSep", "halation", "diffusion", "grain"}) {
+        const auto found = modules_.find(name);
+        if (found == modules_.end()) throw std::runtime_error(std::string("the module ") + name + " is missing");
+        found->second->gatherInto(settings, time);
+    }
+    settings.reducedRender = renderContext_.reducedRender;
+    settings.thumbnailRender = renderContext_.thumbnailRender;
+    settings_ = settings;
+}
 
 void TessalineProcessor::processImagesOpenCL() {
     throw OFX::Exception::Suite(kOfxStatErrUnsupported, "processImagesOpenCL not implemented");

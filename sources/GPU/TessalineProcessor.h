@@ -1,6 +1,11 @@
 #pragma once
 
+#include "framework/BaseModule.h"
+#include "modules/TessalineModulesSettings.h"
 #include "plugin/BasePlugin.h"
+
+#include <map>
+#include <string>
 
 #include <ofxsupport/ImageProcessor.h>
 
@@ -13,6 +18,12 @@ public:
     void setSrcImg(OFX::Image* image) { srcImg_ = image; }
     void setRenderTime(double time) { renderTime_ = time; }
     void setRenderContext(const RenderContext& context) { renderContext_ = context; }
+    void registerModule(const std::string& name, const BaseModule* module) { modules_[name] = module; }
+
+    /// Reads every module's block at the render time, in record order, plus the
+    /// render flags. Throws when a module is missing.
+    void gatherSettings(double time);
+    const TessalineModulesSettings& settings() const { return settings_; }
 
 protected:
     void processImagesOpenCL() override;
@@ -27,6 +38,8 @@ private:
     OFX::Image* srcImg_ = nullptr;
     double renderTime_ = 0;
     RenderContext renderContext_;
+    std::map<std::string, const BaseModule*> modules_;
+    TessalineModulesSettings settings_{};
 };
 
 } // namespace PAVO

@@ -2,6 +2,7 @@
 
 #include "framework/ParamStore.h"
 #include "framework/ParamToolkit.h"
+#include "modules/TessalineModulesSettings.h"
 
 #include <ofxsupport/ImageEffect.h>
 
@@ -41,6 +42,8 @@ public:
     bool supportsPresets() const { return supportsPresets_; }
 
     virtual bool isPassThrough() const = 0;
+    /// Writes the module's block of the render settings, read at `time`.
+    virtual void gatherInto(TessalineModulesSettings& settings, double time) const = 0;
     virtual void afterParamChange(const std::string&) {}
     /// Reacts to a change of one of the module's parameters (see the class note).
     virtual bool onParamChanged(OFX::ChangeReason reason, const std::string& paramName, bool applyingPreset,

@@ -1,7 +1,14 @@
 #include "plugin/TessalinePlugin.h"
 
 #include "GPU/TessalineProcessor.h"
+#include "modules/ColorManagementModule.h"
+#include "modules/DiffusionModule.h"
+#include "modules/FreqSepModule.h"
+#include "modules/GlobalSettingsModule.h"
+#include "modules/GrainModule.h"
+#include "modules/HalationModule.h"
 #include "plugin/HostExtensions.h"
+#include "utils/PluginLog.h"
 
 #include <ofxsupport/Exceptions.h>
 
@@ -13,11 +20,109 @@ namespace {
 /// GPU memory of a render: a fixed 32 MiB plus the images and filters per pixel.
 constexpr double kVramBaseBytes = 33554432.0;
 constexpr double kVramBytesPerPixel = 1583.125;
+
+/// Clears a rule's guard on every way out of the rule.
+class RuleGuard {
+public:
+    explicit RuleGuard(bool& active) : active_(active) { active_ = true; }
+    ~RuleGuard() { active_ = false; }
+    RuleGuard(const RuleGuard&) = delete;
+    RuleGuard& operator=(const RuleGuard&) = delete;
+
+private:
+    bool& active_;
+};
+
+/// The curated grain colours' ">> advanced" entry and the diffusion filters'
+/// ">> user-defined" entry: what hand edits of the underlying values select.
+constexpr int kGrainAdvancedColors = 1;
+constexpr int kDiffusionUserDefined = 0;
 } // namespace
 
-TessalinePlugin::TessalinePlugin(OfxImageEffectHandle handle, IBaseFactory* factory) : BasePlugin(handle, factory) {}
+TessalinePlugin::TessalinePlugin(OfxImageEffectHandle handle, IBaseFactory* factory) : BasePlugin(handle, factory) {
+    createModules();
+}
 
-void TessalinePlugin::describeModules(const ParamToolkit&, const ModuleDescribeContext&) {}
+TessalinePlugin::~TessalinePlugin() = default;
+
+void TessalinePlugin::createModules() {
+    struct Maker {
+        std::unique_ptr<BaseModule> (*make)(BasePlugin*);
+        const char* failure;
+    };
+    const Maker makers[] = {
+        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<ColorManagementModule>(o); },
+         "Could not create COLOR MANAGEMENT module"},
+        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<GlobalSettingsModule>(o); },
+         "Could not create GLOBAL SETTINGS module"},
+        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<FreqSepModule>(o); },
+         "Could not create FREQSEP module"},
+        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<HalationModule>(o); },
+         "Could not create HALATION module"},
+        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<DiffusionModule>(o); },
+         "Could not create DIFFUSION module"},
+        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<GrainModule>(o); },
+         "Could not create GRAIN module"},
+    };
+    for (const Maker& maker : makers) {
+        try {
+            modules_.push_back(maker.make(this));
+        } catch (const std::exception&) {
+            // The instance lives on without this module and the ones after it.
+            writeLogLine(maker.failure, kLogError, false);
+            break;
+        }
+    }
+    grain_ = dynamic_cast<GrainModule*>(module("grain"));
+    diffusion_ = dynamic_cast<DiffusionModule*>(module("diffusion"));
+}
+
+BaseModule* TessalinePlugin::module(const std::string& name) const {
+    for (const auto& m : modules_)
+        if (m->name() == name) return m.get();
+    return nullptr;
+}
+
+void TessalinePlugin::describeModules(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
+    ColorManagementModule::describe(toolkit, context);
+    if (!isFilmLightHost()) GlobalSettingsModule::describe(toolkit, context);
+    FreqSepModule::describe(toolkit, context);
+    HalationModule::describe(toolkit, context);
+    DiffusionModule::describe(toolkit, context);
+    GrainModule::describe(toolkit, context);
+    if (isFilmLightHost()) GlobalSettingsModule::describe(toolkit, context);
+}
+
+void TessalinePlugin::changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) {
+    if (!applyingPreset_) {
+        applyGrainRule(args.reason, name);
+        applyDiffusionRule(args.reason, name);
+    }
+    BasePlugin::changedParam(args, name);
+}
+
+void TessalinePlugin::applyGrainRule(OFX::ChangeReason reason, const std::string& name) {
+    if (!grain_ || grainRuleActive_ || reason == OFX::ChangeReason::PluginEdited) return;
+    if (name.find("grainCuratedColorsChoice") != std::string::npos) {
+        RuleGuard guard(grainRuleActive_);
+        grain_->applyCuratedColors();
+    } else if (name.find("grainTetra") != std::string::npos && grain_->curatedColorChoice() != kGrainAdvancedColors) {
+        RuleGuard guard(grainRuleActive_);
+        grain_->setCuratedColorChoice(kGrainAdvancedColors);
+    }
+}
+
+void TessalinePlugin::applyDiffusionRule(OFX::ChangeReason reason, const std::string& name) {
+    if (!diffusion_ || diffusionRuleActive_ || reason == OFX::ChangeReason::PluginEdited) return;
+    if (name.find("diffusionCuratedFilters") != std::string::npos) {
+        RuleGuard guard(diffusionRuleActive_);
+        diffusion_->applyCuratedFilter();
+    } else if (name.find("_diffParam") != std::string::npos &&
+               diffusion_->curatedFilterChoice() != kDiffusionUserDefined) {
+        RuleGuard guard(diffusionRuleActive_);
+        diffusion_->setCuratedFilterChoice(kDiffusionUserDefined);
+    }
+}
 
 RenderContext TessalinePlugin::computeRenderContext(const OFX::RenderArguments& args) const {
     RenderContext context;
@@ -47,13 +152,20 @@ void TessalinePlugin::renderFrame(const OFX::RenderArguments& args) {
     processor.setRenderTime(args.time);
     renderContext_ = computeRenderContext(args);
     processor.setRenderContext(renderContext_);
+    for (const auto& m : modules_) processor.registerModule(m->name(), m.get());
 
+    RenderThreadMark renderThread;
     std::lock_guard<std::mutex> lock(renderMutex());
+    processor.gatherSettings(args.time);
     processor.process();
 }
 
-void TessalinePlugin::forwardParamChange(OFX::ChangeReason, const std::string&, bool) {
-    // The modules receive the changes whose names they prefix once they exist.
+void TessalinePlugin::forwardParamChange(OFX::ChangeReason reason, const std::string& name, bool applyingPreset) {
+    for (const auto& m : modules_) {
+        if (name.rfind(m->name(), 0) != 0) continue;
+        m->onParamChanged(reason, name, applyingPreset, presetGlobal_);
+        m->afterParamChange(name);
+    }
 }
 
 void TessalinePlugin::updateVramEstimate(const OFX::VRAMRequirementArguments& args) {

@@ -1,20 +1,36 @@
 #pragma once
 
+#include "framework/BaseModule.h"
 #include "framework/ParamToolkit.h"
 #include "modules/ModuleDescribeContext.h"
 #include "plugin/BasePlugin.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace PAVO {
 
-/// One effect instance: the render body, the GPU memory estimate and the
-/// module-specific change rules on top of the generic instance framework.
+class DiffusionModule;
+class GrainModule;
+
+/// One effect instance: its six modules, the render body, the GPU memory
+/// estimate and the cross-module change rules on top of the instance framework.
 class TessalinePlugin : public BasePlugin {
 public:
     TessalinePlugin(OfxImageEffectHandle handle, IBaseFactory* factory);
+    ~TessalinePlugin() override;
 
     /// Declares the six modules' parameters in the order hosts receive them;
     /// FilmLight hosts get the conform settings after the grain module.
     static void describeModules(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
+
+    /// The modules in creation order; fewer than six when one failed to build.
+    const std::vector<std::unique_ptr<BaseModule>>& modules() const { return modules_; }
+    /// The module named `name`, or null.
+    BaseModule* module(const std::string& name) const;
+
+    void changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) override;
 
 protected:
     void renderFrame(const OFX::RenderArguments& args) override;
@@ -24,7 +40,16 @@ protected:
     void updateVramEstimate(const OFX::VRAMRequirementArguments& args) override;
 
 private:
+    void createModules();
+    void applyGrainRule(OFX::ChangeReason reason, const std::string& name);
+    void applyDiffusionRule(OFX::ChangeReason reason, const std::string& name);
     RenderContext computeRenderContext(const OFX::RenderArguments& args) const;
+
+    std::vector<std::unique_ptr<BaseModule>> modules_;
+    GrainModule* grain_ = nullptr;
+    DiffusionModule* diffusion_ = nullptr;
+    bool grainRuleActive_ = false;
+    bool diffusionRuleActive_ = false;
 };
 
 } // namespace PAVO

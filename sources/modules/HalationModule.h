@@ -1,0 +1,30 @@
+#pragma once
+
+#include "framework/BaseModule.h"
+#include "modules/ModuleDescribeContext.h"
+#include "modules/TessalineModulesSettings.h"
+
+namespace PAVO {
+
+/// Halation: the tinted glow that highlights spread into their surroundings.
+class HalationModule : public BaseModule {
+public:
+    /// Registers the module's parameters and the framework's switch, reset and presets.
+    explicit HalationModule(BasePlugin* owner);
+
+    /// The module's parameter table, built once; describe and registration both use it.
+    static const ParamTable& table();
+    /// Declares the module's page, group, common parameters and its own
+    /// parameters, the same on every host.
+    static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
+
+    bool isPassThrough() const override { return false; }
+
+    /// The halation block of the settings record at `time`.
+    HalationSettings gather(double time) const;
+    void gatherInto(TessalineModulesSettings& settings, double time) const override {
+        settings.halation = gather(time);
+    }
+};
+
+} // namespace PAVO
