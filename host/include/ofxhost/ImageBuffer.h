@@ -1,0 +1,50 @@
+#pragma once
+
+#include <ofx/ofxImageEffect.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ofxhost {
+
+/// The pixel components and depth of a clip's images, as OpenFX names them.
+struct PixelFormat {
+    std::string components = kOfxImageComponentRGBA;
+    std::string depth = kOfxBitDepthFloat;
+
+    /// Components per pixel (RGBA 4, RGB 3, Alpha 1); throws HostError for other names.
+    int componentCount() const;
+    /// Bytes per component (byte 1, short and half 2, float 4); throws HostError for other names.
+    int bytesPerComponent() const;
+    std::size_t bytesPerPixel() const;
+    bool operator==(const PixelFormat&) const = default;
+};
+
+/// An image in host memory: rows packed without padding, bottom row first as
+/// OpenFX counts them (row y starts at y × rowBytes), zero-filled when made.
+class ImageBuffer {
+public:
+    ImageBuffer(int width, int height, PixelFormat format = {});
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const PixelFormat& format() const { return format_; }
+    std::size_t rowBytes() const { return rowBytes_; }
+    std::byte* data() { return bytes_.data(); }
+    const std::byte* data() const { return bytes_.data(); }
+
+    /// The first component of pixel (x, y) of a float image; throws HostError for
+    /// another depth or a pixel outside the image.
+    float* pixel(int x, int y);
+    const float* pixel(int x, int y) const;
+
+private:
+    int width_;
+    int height_;
+    PixelFormat format_;
+    std::size_t rowBytes_;
+    std::vector<std::byte> bytes_;
+};
+
+} // namespace ofxhost
