@@ -39,7 +39,19 @@ Bundle::Bundle(const std::filesystem::path& folder) : folder_(std::filesystem::a
     }
 }
 
-Bundle::~Bundle() { dlclose(library_); }
+Bundle::Bundle(const std::filesystem::path& folder, const PluginEntryPoints& linked)
+    : folder_(std::filesystem::absolute(folder).lexically_normal()), getNumberOfPlugins_(linked.getNumberOfPlugins),
+      getPlugin_(linked.getPlugin)
+{
+    if (!folder_.has_filename())
+        folder_ = folder_.parent_path();
+}
+
+Bundle::~Bundle()
+{
+    if (library_ != nullptr)
+        dlclose(library_);
+}
 
 int Bundle::pluginCount() const { return getNumberOfPlugins_(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ofxhost/Host.h"
+
 #include <ofx/ofxCore.h>
 
 #include <filesystem>
@@ -12,6 +14,8 @@ class Bundle {
 public:
     /// Opens the binary and finds the two entry points; throws HostError on failure.
     explicit Bundle(const std::filesystem::path& folder);
+    /// A plug-in linked into this process: nothing is opened.
+    Bundle(const std::filesystem::path& folder, const PluginEntryPoints& linked);
     ~Bundle();
     Bundle(const Bundle&) = delete;
     Bundle& operator=(const Bundle&) = delete;

@@ -129,7 +129,19 @@ LoadOutcome Host::load(const std::filesystem::path& bundle)
 {
     if (bundle_)
         throw HostError("a plug-in is already loaded");
-    auto opened = std::make_unique<detail::Bundle>(bundle);
+    return start(std::make_unique<detail::Bundle>(bundle));
+}
+
+LoadOutcome Host::loadLinked(const std::filesystem::path& bundle, const PluginEntryPoints& entryPoints)
+{
+    if (bundle_)
+        throw HostError("a plug-in is already loaded");
+    return start(std::make_unique<detail::Bundle>(bundle, entryPoints));
+}
+
+LoadOutcome Host::start(std::unique_ptr<detail::Bundle> opened)
+{
+    const std::filesystem::path bundle = opened->folder();
     OfxPlugin* chosen = nullptr;
     for (int i = 0, n = opened->pluginCount(); i < n && chosen == nullptr; ++i) {
         OfxPlugin* candidate = opened->plugin(i);

@@ -49,6 +49,12 @@ struct PluginRecord {
     unsigned int versionMinor = 0;
 };
 
+/// The two entry points of a plug-in binary.
+struct PluginEntryPoints {
+    int (*getNumberOfPlugins)() = nullptr;
+    OfxPlugin* (*getPlugin)(int) = nullptr;
+};
+
 /// A message the plug-in sent through the message suite.
 struct Message {
     std::string type;
@@ -111,6 +117,9 @@ public:
     /// binary cannot be used (missing, dlopen failure, no entry points, no image-effect
     /// plug-in); a failing action is reported in the outcome.
     LoadOutcome load(const std::filesystem::path& bundle);
+    /// As load, for a plug-in linked into this process (tests that look inside
+    /// the plug-in); `bundle` is the folder reported as the plug-in's path.
+    LoadOutcome loadLinked(const std::filesystem::path& bundle, const PluginEntryPoints& entryPoints);
     /// Destroys the instances, sends unload (if load succeeded) and closes the binary.
     void unload();
     bool loaded() const;
@@ -164,6 +173,8 @@ private:
     HostOptions options_;
     PropertySet descriptor_;
     OfxHost ofxHost_{};
+    LoadOutcome start(std::unique_ptr<detail::Bundle> opened);
+
     std::unique_ptr<detail::Bundle> bundle_;
     OfxPlugin* plugin_ = nullptr;
     PluginRecord record_;
