@@ -10,18 +10,18 @@ scripts/install-deps.sh
 jobs=$(nproc)
 
 echo "== CPU back end: build and test"
-cmake -G Ninja -S . -B build/ci-cpu -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/ci-cpu -j"$jobs"
-ctest --test-dir build/ci-cpu --output-on-failure -j"$jobs"
+cmake -G Ninja -S . -B build-ci/cpu -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-ci/cpu -j"$jobs"
+ctest --test-dir build-ci/cpu --output-on-failure -j"$jobs"
 
 if command -v nvcc >/dev/null 2>&1 && grep -rqs --include='*.cu' . sources common 2>/dev/null; then
   echo "== CUDA back end: compile and link"
-  cmake -G Ninja -S . -B build/ci-cuda -DCMAKE_BUILD_TYPE=Release -DTESSALINE_GPU_BACKEND=cuda \
+  cmake -G Ninja -S . -B build-ci/cuda -DCMAKE_BUILD_TYPE=Release -DTESSALINE_GPU_BACKEND=cuda \
     -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF
-  cmake --build build/ci-cuda -j"$jobs"
+  cmake --build build-ci/cuda -j"$jobs"
 fi
 
 echo "== Sanitizers: address and undefined behaviour"
-cmake -G Ninja -S . -B build/ci-asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF
-cmake --build build/ci-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/ci-asan --output-on-failure -j"$jobs"
+cmake -G Ninja -S . -B build-ci/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF
+cmake --build build-ci/asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-ci/asan --output-on-failure -j"$jobs"
