@@ -1,5 +1,7 @@
 #include "GPU/TessalineProcessor.h"
 
+#include "common/GPU/CopyKernels.h"
+#include "common/GPU/Launch.h"
 #include "utils/PluginLog.h"
 
 #include <ofxsupport/Exceptions.h>
@@ -31,9 +33,13 @@ void TessalineProcessor::processImagesOpenCL() {
 }
 
 void TessalineProcessor::processImagesCUDA() {
-    // Until the device pipeline runs the kernels, the CPU runtime's "device"
-    // images are host memory and the frame passes through unchanged.
-    if (dstImg_) copySource(dstImg_->bounds());
+    // Until the device pipeline runs the modules, the frame passes through.
+    if (!dstImg_ || !srcImg_) return;
+    const OfxRectI& b = srcImg_->bounds();
+    const int width = b.x2 - b.x1, height = b.y2 - b.y1;
+    gpu::launch2D(static_cast<gpu::Stream>(cudaStream_), width, height,
+                  k_write_BuffToBuff{width, static_cast<const float4*>(srcImg_->data()),
+                                     static_cast<float4*>(dstImg_->data())});
 }
 
 void TessalineProcessor::multiThreadProcessImages(const OfxRectI& window) {

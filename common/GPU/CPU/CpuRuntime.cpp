@@ -1,0 +1,238 @@
+#include "common/GPU/CPU/CpuRuntime.h"
+
+#include "common/GPU/Runtime.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace PAVO::gpu {
+
+namespace cpu {
+namespace {
+
+/// Persistent workers that take one band of rows each per job.
+class ThreadPool {
+public:
+    explicit ThreadPool(unsigned threads) { resize(threads); }
+    ~ThreadPool() { stop(); }
+
+    unsigned size() const { return static_cast<unsigned>(workers_.size()) + 1; }
+
+    void resize(unsigned threads) {
+        stop();
+        stopping_ = false;
+        for (unsigned i = 1; i < std::max(1u, threads); ++i) workers_.emplace_back([this, i] { work(i); });
+    }
+
+    void run(int rows, const std::function<void(int, int)>& body) {
+        const unsigned bands = std::min<unsigned>(size(), static_cast<unsigned>(rows));
+        if (bands <= 1) {
+            body(0, rows);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        job_ = &body;
+        rows_ = rows;
+        bands_ = bands;
+        pending_ = bands - 1;
+        ++generation_;
+        lock.unlock();
+        wake_.notify_all();
+        runBand(0);
+        lock.lock();
+        done_.wait(lock, [this] { return pending_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void runBand(unsigned band) const {
+        const int per = (rows_ + static_cast<int>(bands_) - 1) / static_cast<int>(bands_);
+        const int begin = static_cast<int>(band) * per;
+        const int end = std::min(rows_, begin + per);
+        if (begin < end) (*job_)(begin, end);
+    }
+
+    void work(unsigned index) {
+        unsigned long seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_) return;
+            seen = generation_;
+            if (index >= bands_) continue;
+            lock.unlock();
+            runBand(index);
+            lock.lock();
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+        workers_.clear();
+    }
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int, int)>* job_ = nullptr;
+    int rows_ = 0;
+    unsigned bands_ = 0;
+    unsigned pending_ = 0;
+    unsigned long generation_ = 0;
+    bool stopping_ = false;
+};
+
+ThreadPool& pool() {
+    static ThreadPool threads(std::max(1u, std::thread::hardware_concurrency()));
+    return threads;
+}
+
+// Launches are serialised by the render lock; the pool itself is used by one
+// launch at a time.
+std::mutex launchMutex;
+
+struct Memory {
+    std::mutex mutex;
+    size_t total = size_t{8} << 30;
+    size_t used = 0;
+    int failuresAsked = 0;
+    std::optional<std::pair<size_t, size_t>> reported;
+};
+
+Memory& memory() {
+    static Memory m;
+    return m;
+}
+} // namespace
+
+void parallelRows(int rows, const std::function<void(int, int)>& body) {
+    std::lock_guard<std::mutex> lock(launchMutex);
+    pool().run(rows, body);
+}
+
+void setThreadCount(unsigned count) {
+    std::lock_guard<std::mutex> lock(launchMutex);
+    pool().resize(count);
+}
+
+unsigned threadCount() { return pool().size(); }
+
+void setMemoryTotal(size_t bytes) {
+    std::lock_guard<std::mutex> lock(memory().mutex);
+    memory().total = bytes;
+}
+
+size_t usedBytes() {
+    std::lock_guard<std::mutex> lock(memory().mutex);
+    return memory().used;
+}
+
+void failNextAllocations(int count) {
+    std::lock_guard<std::mutex> lock(memory().mutex);
+    memory().failuresAsked = count;
+}
+
+void setReportedMemory(std::optional<std::pair<size_t, size_t>> freeAndTotal) {
+    std::lock_guard<std::mutex> lock(memory().mutex);
+    memory().reported = freeAndTotal;
+}
+
+namespace detail {
+bool reserve(size_t bytes) {
+    Memory& m = memory();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (m.failuresAsked > 0) {
+        --m.failuresAsked;
+        return false;
+    }
+    if (bytes > m.total - m.used) return false;
+    m.used += bytes;
+    return true;
+}
+
+void release(size_t bytes) {
+    Memory& m = memory();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    m.used -= std::min(bytes, m.used);
+}
+} // namespace detail
+} // namespace cpu
+
+int streamDevice(Stream, int& device) {
+    device = 0;
+    return kSuccess;
+}
+
+int setDevice(int device) { return device == 0 ? kSuccess : kErrorInvalidDevice; }
+
+int deviceCount(int& count) {
+    count = 1;
+    return kSuccess;
+}
+
+int deviceProperties(int device, DeviceProperties& properties) {
+    if (device != 0) return kErrorInvalidDevice;
+    std::lock_guard<std::mutex> lock(cpu::memory().mutex);
+    properties = DeviceProperties{};
+    properties.name = "Tessaline CPU runtime";
+    properties.totalMemory = cpu::memory().total;
+    properties.multiProcessorCount = static_cast<int>(cpu::threadCount());
+    return kSuccess;
+}
+
+int memoryInfo(size_t& freeBytes, size_t& totalBytes) {
+    cpu::Memory& m = cpu::memory();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (m.reported) {
+        freeBytes = m.reported->first;
+        totalBytes = m.reported->second;
+    } else {
+        totalBytes = m.total;
+        freeBytes = m.total - m.used;
+    }
+    return kSuccess;
+}
+
+int lastError() { return kSuccess; }
+
+const char* errorName(int code) {
+    switch (code) {
+    case kSuccess:
+        return "cudaSuccess";
+    case kErrorMemoryAllocation:
+        return "cudaErrorMemoryAllocation";
+    case kErrorInvalidDevice:
+        return "cudaErrorInvalidDevice";
+    case kErrorLaunchOutOfResources:
+        return "cudaErrorLaunchOutOfResources";
+    default:
+        return "cudaErrorUnknown";
+    }
+}
+
+const char* errorString(int code) {
+    switch (code) {
+    case kSuccess:
+        return "no error";
+    case kErrorMemoryAllocation:
+        return "out of memory";
+    case kErrorInvalidDevice:
+        return "invalid device ordinal";
+    case kErrorLaunchOutOfResources:
+        return "too many resources requested for launch";
+    default:
+        return "unknown error";
+    }
+}
+
+} // namespace PAVO::gpu

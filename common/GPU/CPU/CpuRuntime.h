@@ -1,0 +1,35 @@
+#pragma once
+// The CPU runtime that stands in for CUDA on machines without an NVIDIA GPU:
+// its thread pool, and the knobs tests and benchmarks turn.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+namespace PAVO::gpu::cpu {
+
+/// Runs body(begin, end) over contiguous bands of rows [0, rows) on the pool's
+/// threads and waits for all of them. The calling thread takes a band too.
+void parallelRows(int rows, const std::function<void(int begin, int end)>& body);
+
+/// Threads used by parallelRows (default: the hardware's). At least 1.
+void setThreadCount(unsigned count);
+unsigned threadCount();
+
+/// Device memory the runtime pretends to have; images beyond it fail as out of memory.
+void setMemoryTotal(size_t bytes);
+/// Bytes of device memory the runtime's images hold now.
+size_t usedBytes();
+/// Makes the next `count` image allocations fail as out of memory.
+void failNextAllocations(int count);
+/// Free and total figures that memory queries report instead of the real ones
+/// (what other processes would use); nothing restores the real figures.
+void setReportedMemory(std::optional<std::pair<size_t, size_t>> freeAndTotal);
+
+namespace detail {
+/// Reserves bytes for an image: false when the memory is exhausted (or a failure was asked for).
+bool reserve(size_t bytes);
+void release(size_t bytes);
+} // namespace detail
+
+} // namespace PAVO::gpu::cpu

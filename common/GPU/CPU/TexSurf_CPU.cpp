@@ -1,0 +1,55 @@
+#include "common/GPU/TexSurf.h"
+
+#include "common/GPU/CPU/CpuRuntime.h"
+#include "common/GPU/CudaErrors.h"
+#include "common/GPU/Runtime.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace PAVO {
+
+namespace {
+constexpr size_t kAlignment = 64;
+}
+
+size_t TexSurf::bytesFor(int width, int height, int channels) {
+    const int stored = channels == 1 || channels == 2 ? channels : 4;
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(stored) * sizeof(float);
+}
+
+TexSurf::TexSurf(int device, int width, int height, int channels) { allocate(device, width, height, channels); }
+
+TexSurf::~TexSurf() { free(); }
+
+bool TexSurf::allocated() const { return data_ != nullptr; }
+
+void TexSurf::allocate(int device, int width, int height, int channels) {
+    free();
+    device_ = device;
+    width_ = width;
+    height_ = height;
+    channels_ = channels;
+    const size_t bytes = bytesFor(width, height, channels);
+    if (!gpu::cpu::detail::reserve(bytes))
+        throw CudaMemoryException(gpu::kErrorMemoryAllocation, "TexSurf::allocate cudaMallocArray failed", __FILE__,
+                                  __LINE__);
+    const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    data_ = static_cast<float*>(std::aligned_alloc(kAlignment, rounded == 0 ? kAlignment : rounded));
+    if (!data_) {
+        gpu::cpu::detail::release(bytes);
+        throw CudaMemoryException(gpu::kErrorMemoryAllocation, "TexSurf::allocate cudaMallocArray failed", __FILE__,
+                                  __LINE__);
+    }
+    // A fresh CUDA array holds no defined values; zeros keep runs repeatable.
+    std::memset(data_, 0, bytes);
+}
+
+void TexSurf::free() {
+    if (!data_) return;
+    std::free(data_);
+    data_ = nullptr;
+    gpu::cpu::detail::release(bytesFor(width_, height_, channels_));
+}
+
+} // namespace PAVO

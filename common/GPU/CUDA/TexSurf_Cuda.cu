@@ -1,0 +1,72 @@
+#include "common/GPU/TexSurf.h"
+
+#include "common/GPU/CudaErrors.h"
+
+namespace PAVO {
+
+namespace {
+cudaChannelFormatDesc channelDescription(int channels) {
+    if (channels == 1) return cudaCreateChannelDesc(32, 0, 0, 0, cudaChannelFormatKindFloat);
+    if (channels == 2) return cudaCreateChannelDesc(32, 32, 0, 0, cudaChannelFormatKindFloat);
+    return cudaCreateChannelDesc(32, 32, 32, 32, cudaChannelFormatKindFloat);
+}
+} // namespace
+
+size_t TexSurf::bytesFor(int width, int height, int channels) {
+    const int stored = channels == 1 || channels == 2 ? channels : 4;
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(stored) * sizeof(float);
+}
+
+TexSurf::TexSurf(int device, int width, int height, int channels) { allocate(device, width, height, channels); }
+
+TexSurf::~TexSurf() { free(); }
+
+bool TexSurf::allocated() const { return array_ != nullptr; }
+
+void TexSurf::allocate(int device, int width, int height, int channels) {
+    free();
+    device_ = device;
+    width_ = width;
+    height_ = height;
+    channels_ = channels;
+    const cudaChannelFormatDesc format = channelDescription(channels);
+    cudaError_t status = cudaMallocArray(&array_, &format, width, height, cudaArraySurfaceLoadStore);
+    if (status != cudaSuccess) {
+        array_ = nullptr;
+        throw CudaMemoryException(status, "TexSurf::allocate cudaMallocArray failed", __FILE__, __LINE__);
+    }
+    cudaResourceDesc resource{};
+    resource.resType = cudaResourceTypeArray;
+    resource.res.array.array = array_;
+    cudaTextureDesc sampling{};
+    sampling.addressMode[0] = cudaAddressModeClamp;
+    sampling.addressMode[1] = cudaAddressModeClamp;
+    sampling.filterMode = cudaFilterModeLinear;
+    sampling.readMode = cudaReadModeElementType;
+    sampling.normalizedCoords = 1;
+    status = cudaCreateTextureObject(&texture_, &resource, &sampling, nullptr);
+    if (status != cudaSuccess) {
+        cudaFreeArray(array_);
+        array_ = nullptr;
+        throw CudaMemoryException(status, "TexSurf::createTextureObject failed", __FILE__, __LINE__);
+    }
+    status = cudaCreateSurfaceObject(&surface_, &resource);
+    if (status != cudaSuccess) {
+        cudaDestroyTextureObject(texture_);
+        cudaFreeArray(array_);
+        array_ = nullptr;
+        throw CudaMemoryException(status, "TexSurf::createSurfaceObject failed", __FILE__, __LINE__);
+    }
+}
+
+void TexSurf::free() {
+    if (!array_) return;
+    TESSALINE_CHECK_CUDA(cudaDestroyTextureObject(texture_));
+    TESSALINE_CHECK_CUDA(cudaDestroySurfaceObject(surface_));
+    TESSALINE_CHECK_CUDA(cudaFreeArray(array_));
+    array_ = nullptr;
+    texture_ = 0;
+    surface_ = 0;
+}
+
+} // namespace PAVO

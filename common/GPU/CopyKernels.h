@@ -1,0 +1,36 @@
+#pragma once
+// The copy kernels: a host buffer passed through, a surface cleared, and a
+// texture copied to a surface.
+
+#include "common/GPU/Device.h"
+
+namespace PAVO {
+
+/// destination[i] = source[i] for the packed rows of a width-wide image.
+struct k_write_BuffToBuff {
+    int width;
+    const float4* source;
+    float4* destination;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        const int i = y * width + x;
+        destination[i] = source[i];
+    }
+};
+
+/// Writes transparent black everywhere.
+struct k_clearSurface {
+    gpu::Surface<float4> surface;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const { surface.write(x, y, make_float4(0.f, 0.f, 0.f, 0.f)); }
+};
+
+/// Writes the texture's texel (x, y) to the surface at (x, y).
+struct k_write_TextureToSurface {
+    gpu::Texture<float4> texture;
+    gpu::Surface<float4> surface;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const { surface.write(x, y, texture.texel(x, y)); }
+};
+
+} // namespace PAVO

@@ -1,0 +1,51 @@
+#include "common/GPU/CudaErrors.h"
+
+#include "common/GPU/Runtime.h"
+#include "utils/PluginLog.h"
+
+#include <ctime>
+
+namespace PAVO {
+
+const char* fileNameOf(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    return name;
+}
+
+std::string CudaMemoryException::messageFor(int code) {
+    switch (code) {
+    case gpu::kErrorMemoryAllocation:
+        return "Not enough GPU memory to process this image.";
+    case gpu::kErrorInvalidDevice:
+        return "Invalid GPU device.";
+    case gpu::kErrorLaunchOutOfResources:
+        return "GPU kernel resources exhausted.";
+    default:
+        return "An unexpected GPU error occurred.";
+    }
+}
+
+CudaMemoryException::CudaMemoryException(int code, const std::string& context, const char* file, int line,
+                                         const std::string& userMessage)
+    : code_(code), userMessage_(userMessage.empty() ? messageFor(code) : userMessage) {
+    technical_ = std::string("CUDA Error: ") + gpu::errorString(code);
+    if (!context.empty()) technical_ += " in " + context;
+    technical_ += std::string(" (") + file + ":" + std::to_string(line) + ")";
+}
+
+void checkCudaError(int code, const char* file, int line) {
+    if (code == gpu::kSuccess) return;
+    char when[64] = "";
+    const std::time_t now = std::time(nullptr);
+    ctime_r(&now, when);
+    std::string stamp(when);
+    if (!stamp.empty() && stamp.back() == '\n') stamp.pop_back();
+    writeLogLine("CUDA [" + stamp + "]: " + std::to_string(code) + " " + gpu::errorName(code) + " > " +
+                     gpu::errorString(code) + "\nIn file " + fileNameOf(file) + " on line " + std::to_string(line) +
+                     ".\n",
+                 kLogError, false);
+}
+
+} // namespace PAVO

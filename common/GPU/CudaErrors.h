@@ -1,0 +1,38 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace PAVO {
+
+/// GPU memory ran out (or another GPU error stopped an allocation). Carries the
+/// CUDA error code, a technical text (also the exception's text) and a message
+/// for the user.
+class CudaMemoryException : public std::exception {
+public:
+    /// `userMessage` empty: the message that goes with the code.
+    CudaMemoryException(int code, const std::string& context, const char* file, int line,
+                        const std::string& userMessage = "");
+
+    const char* what() const noexcept override { return technical_.c_str(); }
+    int code() const { return code_; }
+    const std::string& userMessage() const { return userMessage_; }
+
+    /// The user message for a CUDA error code.
+    static std::string messageFor(int code);
+
+private:
+    int code_;
+    std::string technical_;
+    std::string userMessage_;
+};
+
+/// Logs a failed GPU call (any code but 0) and returns: launch errors never stop a frame.
+void checkCudaError(int code, const char* file, int line);
+
+/// The file name after the last slash or backslash.
+const char* fileNameOf(const char* path);
+
+} // namespace PAVO
+
+#define TESSALINE_CHECK_CUDA(code) ::PAVO::checkCudaError(static_cast<int>(code), __FILE__, __LINE__)

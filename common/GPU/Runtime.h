@@ -1,0 +1,37 @@
+#pragma once
+// The few runtime queries the dispatcher makes, answered by the back end.
+
+#include "common/GPU/Device.h"
+
+#include <cstddef>
+#include <string>
+
+namespace PAVO::gpu {
+
+/// CUDA error codes the plug-in names.
+enum ErrorCode : int { kSuccess = 0, kErrorMemoryAllocation = 2, kErrorInvalidDevice = 101, kErrorLaunchOutOfResources = 701 };
+
+/// What the device report says about one device.
+struct DeviceProperties {
+    std::string name;
+    size_t totalMemory = 0;
+    int major = 0, minor = 0;
+    int multiProcessorCount = 0;
+    int clockRateKHz = 0;
+    int memoryClockRateKHz = 0;
+    int memoryBusWidth = 0;
+};
+
+/// The device the host's stream belongs to; error code as result.
+int streamDevice(Stream stream, int& device);
+int setDevice(int device);
+int deviceCount(int& count);
+int deviceProperties(int device, DeviceProperties& properties);
+/// Free and total memory of the current device.
+int memoryInfo(size_t& freeBytes, size_t& totalBytes);
+/// The last launch or call error, cleared by reading.
+int lastError();
+const char* errorName(int code);
+const char* errorString(int code);
+
+} // namespace PAVO::gpu
