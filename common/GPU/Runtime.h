@@ -20,6 +20,11 @@ struct DeviceProperties {
     int clockRateKHz = 0;
     int memoryClockRateKHz = 0;
     int memoryBusWidth = 0;
+    int l2CacheSize = 0;
+    int maxSurface2D[2] = {0, 0};
+    int maxTexture2D[2] = {0, 0};
+    int maxGridSize[3] = {0, 0, 0};
+    size_t sharedMemPerBlock = 0;
 };
 
 /// The device the host's stream belongs to; error code as result.

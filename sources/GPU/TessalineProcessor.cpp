@@ -1,7 +1,6 @@
 #include "GPU/TessalineProcessor.h"
 
-#include "common/GPU/CopyKernels.h"
-#include "common/GPU/Launch.h"
+#include "GPU/TessalineDispatcher.h"
 #include "utils/PluginLog.h"
 
 #include <ofxsupport/Exceptions.h>
@@ -16,7 +15,7 @@ namespace {
 constexpr int kBytesPerPixel = 4 * sizeof(float);
 } // namespace
 
-void TessalineProcessor::gatherSettings(double time) {
+void TessalineProcessor::gatherSettings(double time, double requiredVram) {
     TessalineModulesSettings settings{};
     for (const char* name : {"colorManagement", "globalSettings", "freqSep", "halation", "diffusion", "grain"}) {
         const auto found = modules_.find(name);
@@ -26,6 +25,12 @@ void TessalineProcessor::gatherSettings(double time) {
     settings.reducedRender = renderContext_.reducedRender;
     settings.thumbnailRender = renderContext_.thumbnailRender;
     settings_ = settings;
+    // The default stream (null) is a stream too: CUDA being on is what counts.
+    if (cudaEnabled_) {
+        const auto stream = static_cast<gpu::Stream>(cudaStream_);
+        createDevicePipeline(stream);
+        initializationClearance(stream, requiredVram);
+    }
 }
 
 void TessalineProcessor::processImagesOpenCL() {
@@ -33,13 +38,13 @@ void TessalineProcessor::processImagesOpenCL() {
 }
 
 void TessalineProcessor::processImagesCUDA() {
-    // Until the device pipeline runs the modules, the frame passes through.
     if (!dstImg_ || !srcImg_) return;
     const OfxRectI& b = srcImg_->bounds();
     const int width = b.x2 - b.x1, height = b.y2 - b.y1;
-    gpu::launch2D(static_cast<gpu::Stream>(cudaStream_), width, height,
-                  k_write_BuffToBuff{width, static_cast<const float4*>(srcImg_->data()),
-                                     static_cast<float4*>(dstImg_->data())});
+    const auto stream = static_cast<gpu::Stream>(cudaStream_);
+    buffersInitialization(stream, width, height, settings_);
+    cudaRunner(stream, width, height, settings_, static_cast<const float4*>(srcImg_->data()),
+               static_cast<float4*>(dstImg_->data()));
 }
 
 void TessalineProcessor::multiThreadProcessImages(const OfxRectI& window) {

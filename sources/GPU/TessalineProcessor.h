@@ -21,8 +21,10 @@ public:
     void registerModule(const std::string& name, const BaseModule* module) { modules_[name] = module; }
 
     /// Reads every module's block at the render time, in record order, plus the
-    /// render flags. Throws when a module is missing.
-    void gatherSettings(double time);
+    /// render flags (throws when a module is missing); then, on the CUDA path,
+    /// makes sure the stream's device has a pipeline and asks for its clearance
+    /// for `requiredVram` bytes.
+    void gatherSettings(double time, double requiredVram);
     const TessalineModulesSettings& settings() const { return settings_; }
 
 protected:

@@ -1,6 +1,6 @@
 #include "plugin/PluginFactory_Tessaline_v13.h"
 
-#include "GPU/DevicePipelines.h"
+#include "GPU/TessalineDispatcher.h"
 #include "framework/GlobalPage.h"
 #include "modules/ModuleDescribeContext.h"
 #include "plugin/HostExtensions.h"
@@ -97,6 +97,7 @@ void PluginFactory_Tessaline_v13::makeUserFolders() const {
 
 void PluginFactory_Tessaline_v13::unload() {
     // The preset library and the dialog window are released here once they exist.
+    destroyDevicePipelines();
     if (logger_) {
         writeLogLine("Turning off the lights.", kLogInfo, false);
         logger_.reset();

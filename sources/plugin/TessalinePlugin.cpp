@@ -156,7 +156,7 @@ void TessalinePlugin::renderFrame(const OFX::RenderArguments& args) {
 
     RenderThreadMark renderThread;
     std::lock_guard<std::mutex> lock(renderMutex());
-    processor.gatherSettings(args.time);
+    processor.gatherSettings(args.time, vramEstimate_);
     processor.process();
 }
 

@@ -32,7 +32,7 @@ protected:
         auto* plugin = static_cast<PAVO::TessalinePlugin*>(static_cast<OFX::ImageEffect*>(data));
         PAVO::TessalineProcessor processor;
         for (const auto& m : plugin->modules()) processor.registerModule(m->name(), m.get());
-        processor.gatherSettings(time);
+        processor.gatherSettings(time, 0.0);
         return processor.settings();
     }
 };

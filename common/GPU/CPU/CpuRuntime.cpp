@@ -187,6 +187,12 @@ int deviceProperties(int device, DeviceProperties& properties) {
     properties.name = "Tessaline CPU runtime";
     properties.totalMemory = cpu::memory().total;
     properties.multiProcessorCount = static_cast<int>(cpu::threadCount());
+    // The limits the kernels are written for, as on a current GPU.
+    properties.maxSurface2D[0] = properties.maxSurface2D[1] = 32768;
+    properties.maxTexture2D[0] = properties.maxTexture2D[1] = 32768;
+    properties.maxGridSize[0] = 2147483647;
+    properties.maxGridSize[1] = properties.maxGridSize[2] = 65535;
+    properties.sharedMemPerBlock = 49152;
     return kSuccess;
 }
 

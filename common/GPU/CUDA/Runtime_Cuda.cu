@@ -18,6 +18,13 @@ int deviceProperties(int device, DeviceProperties& properties) {
     properties.major = p.major;
     properties.minor = p.minor;
     properties.multiProcessorCount = p.multiProcessorCount;
+    properties.l2CacheSize = p.l2CacheSize;
+    properties.maxSurface2D[0] = p.maxSurface2D[0];
+    properties.maxSurface2D[1] = p.maxSurface2D[1];
+    properties.maxTexture2D[0] = p.maxTexture2D[0];
+    properties.maxTexture2D[1] = p.maxTexture2D[1];
+    for (int i = 0; i < 3; ++i) properties.maxGridSize[i] = p.maxGridSize[i];
+    properties.sharedMemPerBlock = p.sharedMemPerBlock;
     cudaDeviceGetAttribute(&properties.clockRateKHz, cudaDevAttrClockRate, device);
     cudaDeviceGetAttribute(&properties.memoryClockRateKHz, cudaDevAttrMemoryClockRate, device);
     cudaDeviceGetAttribute(&properties.memoryBusWidth, cudaDevAttrGlobalMemoryBusWidth, device);

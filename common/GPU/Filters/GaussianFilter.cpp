@@ -1,0 +1,115 @@
+#include "common/GPU/Filters/GaussianFilter.h"
+
+#include "common/GPU/CudaErrors.h"
+#include "common/GPU/Filters/GaussianPasses.h"
+#include "common/GPU/Launch.h"
+#include "common/GPU/Runtime.h"
+#include "utils/PluginLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace PAVO {
+
+namespace {
+
+int radiusFor(float sigma) { return std::max(1, static_cast<int>(std::ceil(3.f * sigma))); }
+
+/// Reduced images 0..2 of a set hold levels 1/2, 1/4, 1/8; 3..5 the pass
+/// intermediates of the same levels.
+int levelOf(int factor) { return factor == 2 ? 0 : (factor == 4 ? 1 : 2); }
+
+} // namespace
+
+GaussianPlan planGaussian(float sigma) {
+    if (!(sigma > 0.f) || !std::isfinite(sigma))
+        throw std::invalid_argument("Gaussian sigma must be positive and finite, not " + std::to_string(sigma));
+    GaussianPlan plan{0, sigma, {}};
+    if (sigma >= 20.f) {
+        plan.factor = sigma < 40.f ? 2 : (sigma < 80.f ? 4 : 8);
+        plan.effectiveSigma = sigma * (plan.factor == 2 ? 0.5f : (plan.factor == 4 ? 0.25f : 0.125f));
+    }
+    const int radius = radiusFor(plan.effectiveSigma);
+    plan.taps = {plan.effectiveSigma, radius, radius / kGaussianTile};
+    return plan;
+}
+
+GaussianFilter::GaussianFilter(int device, ISpatialFilterPool& pool, int width, int height, float sigma, int channels)
+    : device_(device), width_(width), height_(height), channels_(channelCount(channelFormatFor(channels))) {
+    setRadius(sigma);
+    acquire(pool);
+}
+
+void GaussianFilter::setRadius(float sigma) {
+    plan_ = planGaussian(sigma);
+    sigma_ = sigma;
+}
+
+void GaussianFilter::resize(ISpatialFilterPool& pool, int width, int height) {
+    if (set_) pool.markDirty();
+    set_.reset();
+    width_ = width;
+    height_ = height;
+    acquire(pool);
+}
+
+void GaussianFilter::giveBack(ISpatialFilterPool& pool) {
+    set_.reset();
+    pool.markDirty();
+}
+
+void GaussianFilter::acquire(ISpatialFilterPool& pool) {
+    set_ = pool.acquire({width_, height_, channelFormatFor(channels_)}, true);
+    if (!set_) {
+        writeLogLine("Failed to acquire Gaussian buffer set", kLogError, false);
+        throw std::runtime_error("Failed to acquire Gaussian buffer set");
+    }
+}
+
+void GaussianFilter::apply(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const {
+    if (!set_) throw std::logic_error("GaussianFilter::apply: the buffer set was given back");
+    for (const TexSurf* image : {&source, &destination})
+        if (image->width() != width_ || image->height() != height_ ||
+            channelFormatFor(image->channels()) != channelFormatFor(channels_))
+            throw std::invalid_argument("GaussianFilter::apply: a " + std::to_string(image->width()) + "x" +
+                                        std::to_string(image->height()) + " image of " +
+                                        std::to_string(image->channels()) + " channels for a filter of " +
+                                        BufferSetKey{width_, height_, channelFormatFor(channels_)}.description());
+    if (channels_ == 1)
+        run<float>(stream, source, destination);
+    else if (channels_ == 2)
+        run<float2>(stream, source, destination);
+    else
+        run<float4>(stream, source, destination);
+}
+
+template <class T>
+void GaussianFilter::run(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const {
+    if (plan_.factor == 0) {
+        runGaussianPasses(stream, source, *set_->mainImage(), destination, plan_.taps);
+        TESSALINE_CHECK_CUDA(gpu::lastError());
+        return;
+    }
+    const int level = levelOf(plan_.factor);
+    const auto reduced = [&](int index) -> const TexSurf& { return *set_->downsampleImage(index); };
+    const auto down = [&](const TexSurf& from, const TexSurf& to) {
+        gpu::launch2D(stream, to.width(), to.height(), k_halfResDown<T>{from.texture<T>(), to.surface<T>()});
+    };
+    const auto up = [&](const TexSurf& from, const TexSurf& to) {
+        gpu::launch2D(stream, from.width(), from.height(), k_halfResUp<T>{from.texture<T>(), to.surface<T>()});
+    };
+
+    down(source, reduced(0));
+    for (int i = 1; i <= level; ++i) down(reduced(i - 1), reduced(i));
+    TESSALINE_CHECK_CUDA(gpu::lastError());
+
+    runGaussianPasses(stream, reduced(level), reduced(level + 3), reduced(level), plan_.taps);
+    TESSALINE_CHECK_CUDA(gpu::lastError());
+
+    for (int i = level; i >= 1; --i) up(reduced(i), reduced(i - 1));
+    up(reduced(0), destination);
+    TESSALINE_CHECK_CUDA(gpu::lastError());
+}
+
+} // namespace PAVO

@@ -1,0 +1,69 @@
+#pragma once
+// One Gaussian blur stage of a device pipeline: its radius, its working level
+// and the shared intermediate images it borrows from the filter pool.
+
+#include "common/GPU/Filters/GaussianKernels.h"
+#include "common/GPU/Filters/SpatialFilterPool.h"
+
+namespace PAVO {
+
+/// How a blur of standard deviation σ is run: σ ≥ 20 blurs a copy at 1/2
+/// (σ < 40), 1/4 (σ < 80) or 1/8 of the size with σ' = σ / factor; smaller σ
+/// blur at full size (factor 0). The radius is max(1, ⌈3σ'⌉).
+struct GaussianPlan {
+    int factor;         ///< 0, 2, 4 or 8
+    float effectiveSigma;
+    GaussianTaps taps;  ///< at the working level
+};
+GaussianPlan planGaussian(float sigma);
+
+class GaussianFilter {
+public:
+    /// Acquires a buffer set with reduced images for (width, height, channels)
+    /// and sets the radius. An empty set from the pool logs "Failed to acquire
+    /// Gaussian buffer set" and throws std::runtime_error with that text; GPU
+    /// memory exhaustion throws CudaMemoryException.
+    GaussianFilter(int device, ISpatialFilterPool& pool, int width, int height, float sigma, int channels);
+    GaussianFilter(const GaussianFilter&) = delete;
+    GaussianFilter& operator=(const GaussianFilter&) = delete;
+
+    /// Retunes the blur to σ (planGaussian). Nothing is uploaded: the passes
+    /// compute their weights.
+    void setRadius(float sigma);
+    /// Works at a new size from now on: marks the pool dirty when a set was held,
+    /// acquires the new size's set (failures as at construction) and keeps σ.
+    void resize(ISpatialFilterPool& pool, int width, int height);
+    /// Drops the filter's set and marks `pool` dirty, so that purgeIfDirty frees
+    /// the set once no filter holds it. apply needs a resize first.
+    void giveBack(ISpatialFilterPool& pool);
+
+    /// Blurs `source` into `destination` on `stream`; both width × height with
+    /// the filter's channel count, and they may be the same image (in place).
+    /// Every destination pixel is written. Throws std::invalid_argument on a
+    /// size or channel mismatch and std::logic_error when the set was given back.
+    void apply(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const;
+    /// Blurs `image` in place.
+    void apply(gpu::Stream stream, const TexSurf& image) const { apply(stream, image, image); }
+
+    int device() const { return device_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int channels() const { return channels_; }
+    float sigma() const { return sigma_; }
+    const GaussianPlan& plan() const { return plan_; }
+
+private:
+    void acquire(ISpatialFilterPool& pool);
+    template <class T>
+    void run(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const;
+
+    int device_;
+    int width_;
+    int height_;
+    int channels_;
+    float sigma_ = 0.f;
+    GaussianPlan plan_{};
+    SpatialBufferSetHandle set_;
+};
+
+} // namespace PAVO

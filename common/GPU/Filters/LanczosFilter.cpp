@@ -1,0 +1,82 @@
+#include "common/GPU/Filters/LanczosFilter.h"
+
+#include "common/GPU/CudaErrors.h"
+#include "common/GPU/Filters/LanczosKernels.h"
+#include "common/GPU/Launch.h"
+#include "common/GPU/Runtime.h"
+#include "utils/PluginLog.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace PAVO {
+
+LanczosFilter::LanczosFilter(int device, ISpatialFilterPool& pool, int width, int height, float2 scale, int channels)
+    : device_(device), width_(width), height_(height) {
+    if (channels != 4)
+        throw std::invalid_argument("LanczosFilter: four channels only, not " + std::to_string(channels));
+    acquire(pool);
+    setScale(scale);
+}
+
+void LanczosFilter::setScale(float2 scale) {
+    for (const float s : {scale.x, scale.y})
+        if (!(s > 0.f) || !std::isfinite(s))
+            throw std::invalid_argument("Lanczos scale must be positive and finite, not " + std::to_string(s));
+    scale_ = scale;
+    allocateWeights();
+}
+
+void LanczosFilter::resize(ISpatialFilterPool& pool, int width, int height) {
+    if (set_) pool.markDirty();
+    set_.reset();
+    width_ = width;
+    height_ = height;
+    acquire(pool);
+    allocateWeights();
+}
+
+void LanczosFilter::giveBack(ISpatialFilterPool& pool) {
+    set_.reset();
+    pool.markDirty();
+}
+
+void LanczosFilter::acquire(ISpatialFilterPool& pool) {
+    set_ = pool.acquire({width_, height_, ChannelFormat::F4}, false);
+    if (!set_) {
+        writeLogLine("Failed to acquire Lanczos buffer set", kLogError, false);
+        throw std::runtime_error("Failed to acquire Lanczos buffer set");
+    }
+}
+
+void LanczosFilter::allocateWeights() {
+    // The old tables go first, so that their memory is free for the new ones.
+    columnWeights_.reset();
+    rowWeights_.reset();
+    columnWeights_ = std::make_unique<TexSurf>(device_, lanczosAxis(scale_.x).taps(), width_, 1);
+    rowWeights_ = std::make_unique<TexSurf>(device_, lanczosAxis(scale_.y).taps(), height_, 1);
+}
+
+void LanczosFilter::apply(gpu::Stream stream, const TexSurf& image) const {
+    if (!set_) throw std::logic_error("LanczosFilter::apply: the buffer set was given back");
+    if (image.width() != width_ || image.height() != height_ || channelFormatFor(image.channels()) != ChannelFormat::F4)
+        throw std::invalid_argument("LanczosFilter::apply: a " + std::to_string(image.width()) + "x" +
+                                    std::to_string(image.height()) + " image of " + std::to_string(image.channels()) +
+                                    " channels for a four-channel filter of " + std::to_string(width_) + "x" +
+                                    std::to_string(height_));
+    const LanczosAxis across = lanczosAxis(scale_.x), down = lanczosAxis(scale_.y);
+    gpu::launch2D(stream, 1, width_, k_lanczosWeights{columnWeights_->surface<float>(), across});
+    gpu::launch2D(stream, 1, height_, k_lanczosWeights{rowWeights_->surface<float>(), down});
+    // Rows first into the set's image, then columns back into the image: every
+    // pixel of both is written, so nothing needs clearing.
+    const TexSurf& rowsDone = *set_->mainImage();
+    gpu::launch2D(stream, width_, height_,
+                  k_lanczosFilterH{image.texture<float4>(), rowsDone.surface<float4>(),
+                                   columnWeights_->texture<float>(), across});
+    gpu::launch2D(stream, width_, height_,
+                  k_lanczosFilterV{rowsDone.texture<float4>(), image.surface<float4>(), rowWeights_->texture<float>(),
+                                   down});
+    TESSALINE_CHECK_CUDA(gpu::lastError());
+}
+
+} // namespace PAVO
