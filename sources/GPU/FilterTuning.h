@@ -32,6 +32,21 @@ std::array<ResampleScale, 2> grainResampleScales(const GrainSettings& g, float f
 /// The grain buffers: the picture size, larger when the grain scale is below 1.
 GrainSize grainSize(const GrainSettings& g, float factor, int width, int height);
 
+/// What a module's filters were last tuned for: its settings and the
+/// resolution factor. Kept per module, so that a module that was off while its
+/// inputs or the factor changed is retuned when it next runs.
+template <class Block>
+struct Tuned {
+    Block settings{};
+    float factor = 0;
+    bool valid = false;
+
+    /// Whether filters tuned so need new radii for `now` at `currentFactor`.
+    bool stale(const Block& now, float currentFactor, bool (*radiiChanged)(const Block&, const Block&)) const {
+        return !valid || factor != currentFactor || radiiChanged(settings, now);
+    }
+};
+
 /// Whether the filters of a module need new radii for `now` after being tuned
 /// for `tuned`.
 bool diffusionRadiiChanged(const DiffusionSettings& tuned, const DiffusionSettings& now);

@@ -30,15 +30,6 @@ namespace {
 
 constexpr const char* kBoxTitle = "TESSALINE";
 
-/// What a module's filters were last tuned for. A module that was off when its
-/// inputs or the resolution factor changed is retuned when it next runs.
-template <class Block>
-struct Tuned {
-    Block settings{};
-    float factor = 0;
-    bool valid = false;
-};
-
 struct CudaPipeline {
     bool allowed = false;
     bool ready = false;
@@ -229,11 +220,6 @@ void resizeGrain(CudaPipeline& p, GrainSize size, bool buffersGivenBack) {
     for (auto& f : p.grainResample) f->resize(*p.filterPool, size.width, size.height);
 }
 
-template <class Block>
-bool needsTuning(const Tuned<Block>& tuned, const Block& now, float factor, bool (*radiiChanged)(const Block&, const Block&)) {
-    return !tuned.valid || tuned.factor != factor || radiiChanged(tuned.settings, now);
-}
-
 void updateBuffers(CudaPipeline& p, int width, int height, const TessalineModulesSettings& s) {
     TESSALINE_CHECK_CUDA(gpu::setDevice(p.device));
     // Previews and thumbnails never touch the buffers.
@@ -246,13 +232,14 @@ void updateBuffers(CudaPipeline& p, int width, int height, const TessalineModule
         const GrainSize grain = grainSize(s.grain, factor, width, height);
         if (!(grain == p.grainSize)) resizeGrain(p, grain, sizeChanged);
     }
-    if (s.diffusion.enabled && needsTuning(p.diffusion, s.diffusion, factor, &diffusionRadiiChanged))
+    // Only modules that run are retuned; each remembers what it was tuned for.
+    if (s.diffusion.enabled && p.diffusion.stale(s.diffusion, factor, &diffusionRadiiChanged))
         tuneDiffusion(p, s.diffusion, factor);
-    if (s.freqSep.enabled && needsTuning(p.freqSep, s.freqSep, factor, &freqSepRadiiChanged))
+    if (s.freqSep.enabled && p.freqSep.stale(s.freqSep, factor, &freqSepRadiiChanged))
         tuneFreqSep(p, s.freqSep, factor);
-    if (s.halation.enabled && needsTuning(p.halation, s.halation, factor, &halationRadiiChanged))
+    if (s.halation.enabled && p.halation.stale(s.halation, factor, &halationRadiiChanged))
         tuneHalation(p, s.halation, factor);
-    if (s.grain.enabled && needsTuning(p.grain, s.grain, factor, &grainRadiiChanged)) tuneGrain(p, s.grain, factor);
+    if (s.grain.enabled && p.grain.stale(s.grain, factor, &grainRadiiChanged)) tuneGrain(p, s.grain, factor);
 
     const ConformSettings& c = s.conform;
     if (sizeChanged || c.roiActive != p.conform.roiActive || c.roiFactor != p.conform.roiFactor ||
