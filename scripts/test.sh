@@ -12,7 +12,7 @@ jobs=$(nproc)
 echo "== CPU back end: build and test"
 cmake -G Ninja -S . -B build-ci/cpu -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-ci/cpu -j"$jobs"
-ctest --test-dir build-ci/cpu --output-on-failure -j"$jobs"
+ctest --test-dir build-ci/cpu --output-on-failure --timeout 300 -j"$jobs"
 
 if command -v nvcc >/dev/null 2>&1 && grep -rqs --include='*.cu' . sources common 2>/dev/null; then
   echo "== CUDA back end: compile and link"
@@ -24,4 +24,4 @@ fi
 echo "== Sanitizers: address and undefined behaviour"
 cmake -G Ninja -S . -B build-ci/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF
 cmake --build build-ci/asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-ci/asan --output-on-failure -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-ci/asan --output-on-failure --timeout 600 -j"$jobs"

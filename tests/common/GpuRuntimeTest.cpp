@@ -74,7 +74,7 @@ TEST(CudaMemoryException, UserMessagesByCode) {
 }
 
 TEST(Launch, EveryPixelRunsOnceOnAnyThreadCount) {
-    for (unsigned threads : {1u, 2u, 3u}) {
+    for (unsigned threads : {1u, 2u, 3u, 2u, 1u, 3u}) {
         PAVO::gpu::cpu::setThreadCount(threads);
         const int width = 37, height = 23;
         std::vector<float4> source(width * height), destination(width * height, make_float4(-1, -1, -1, -1));

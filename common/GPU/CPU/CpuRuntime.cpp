@@ -25,7 +25,10 @@ public:
     void resize(unsigned threads) {
         stop();
         stopping_ = false;
-        for (unsigned i = 1; i < std::max(1u, threads); ++i) workers_.emplace_back([this, i] { work(i); });
+        // New workers wait for the job after the last one run (no job runs
+        // during a resize: launches and resizes share one lock).
+        const unsigned long last = generation_;
+        for (unsigned i = 1; i < std::max(1u, threads); ++i) workers_.emplace_back([this, i, last] { work(i, last); });
     }
 
     void run(int rows, const std::function<void(int, int)>& body) {
@@ -56,8 +59,7 @@ private:
         if (begin < end) (*job_)(begin, end);
     }
 
-    void work(unsigned index) {
-        unsigned long seen = 0;
+    void work(unsigned index, unsigned long seen) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });

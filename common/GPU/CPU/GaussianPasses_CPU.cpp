@@ -1,11 +1,12 @@
 // The Gaussian passes on the CPU runtime. Both passes run the same loop over
 // "lines" of floats: out[k] = w0·L(0)[k] + Σ w_i (L(−i)[k] + L(i)[k]). For the
-// vertical pass the lines are image rows (clamped at the top and bottom) and a
-// block of columns narrow enough for the rows around an output row to stay in
-// the L1 cache; for the horizontal pass they are the columns of a transposed
-// tile of rows (edge-padded), so that both passes read whole vectors of
-// neighbouring pixels. Outputs are made two lines at a time: each line loaded
-// serves both, which halves the loads per tap.
+// vertical pass the lines are image rows (clamped at the top and bottom),
+// taken a block of columns at a time so that the rows around an output row stay
+// in cache; for the horizontal pass they are the columns of a transposed tile
+// of rows (edge-padded). Either way the loop reads whole vectors of
+// neighbouring floats. Outputs are made two lines at a time: each line loaded
+// serves both, which halves the loads per tap. The loop is built for AVX2 with
+// FMA and for the baseline, chosen when the library is loaded.
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Filters/GaussianPasses.h"
@@ -27,7 +28,8 @@ constexpr int kTileLineFloats = 32;
 // Pixels of one transposed chunk of the horizontal pass: its lines stay in the
 // L1 cache for small radii.
 constexpr int kChunkPixels = 128;
-// Bytes the lines around a vertical output pair may fill: most of the L1 cache.
+// Bytes the rows around a vertical output pair may fill: a quarter of a core's
+// L2 cache.
 constexpr int kColumnBlockBytes = 128 * 1024;
 
 // Pointers rather than values: a 32-byte vector may not cross a function

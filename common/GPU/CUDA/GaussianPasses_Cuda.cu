@@ -21,7 +21,9 @@ struct LineAccess {
 
     __device__ int length() const { return Vertical ? source.height : source.width; }
     /// Pixel `position` of the line; beyond its ends the texture returns the edge.
-    __device__ T read(int position) const { return Vertical ? source.texel(line, position) : source.texel(position, line); }
+    __device__ T read(int position) const {
+        return Vertical ? source.texel(line, position) : source.texel(position, line);
+    }
     __device__ void write(int position, const T& value) const {
         if (Vertical)
             destination.write(line, position, value);

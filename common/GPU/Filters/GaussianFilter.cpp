@@ -4,11 +4,11 @@
 #include "common/GPU/Filters/GaussianPasses.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/Runtime.h"
-#include "utils/PluginLog.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace PAVO {
 
@@ -38,7 +38,7 @@ GaussianPlan planGaussian(float sigma) {
 GaussianFilter::GaussianFilter(int device, ISpatialFilterPool& pool, int width, int height, float sigma, int channels)
     : device_(device), width_(width), height_(height), channels_(channelCount(channelFormatFor(channels))) {
     setRadius(sigma);
-    acquire(pool);
+    set_ = acquireSet(pool, width, height);
 }
 
 void GaussianFilter::setRadius(float sigma) {
@@ -47,11 +47,11 @@ void GaussianFilter::setRadius(float sigma) {
 }
 
 void GaussianFilter::resize(ISpatialFilterPool& pool, int width, int height) {
+    SpatialBufferSetHandle set = acquireSet(pool, width, height);
     if (set_) pool.markDirty();
-    set_.reset();
+    set_ = std::move(set);
     width_ = width;
     height_ = height;
-    acquire(pool);
 }
 
 void GaussianFilter::giveBack(ISpatialFilterPool& pool) {
@@ -59,12 +59,9 @@ void GaussianFilter::giveBack(ISpatialFilterPool& pool) {
     pool.markDirty();
 }
 
-void GaussianFilter::acquire(ISpatialFilterPool& pool) {
-    set_ = pool.acquire({width_, height_, channelFormatFor(channels_)}, true);
-    if (!set_) {
-        writeLogLine("Failed to acquire Gaussian buffer set", kLogError, false);
-        throw std::runtime_error("Failed to acquire Gaussian buffer set");
-    }
+SpatialBufferSetHandle GaussianFilter::acquireSet(ISpatialFilterPool& pool, int width, int height) const {
+    return acquireForFilter(pool, {width, height, channelFormatFor(channels_)}, true,
+                            "Failed to acquire Gaussian buffer set");
 }
 
 void GaussianFilter::apply(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const {

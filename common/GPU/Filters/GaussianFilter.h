@@ -11,27 +11,30 @@ namespace PAVO {
 /// (σ < 40), 1/4 (σ < 80) or 1/8 of the size with σ' = σ / factor; smaller σ
 /// blur at full size (factor 0). The radius is max(1, ⌈3σ'⌉).
 struct GaussianPlan {
-    int factor;         ///< 0, 2, 4 or 8
+    int factor; ///< 0, 2, 4 or 8
     float effectiveSigma;
-    GaussianTaps taps;  ///< at the working level
+    GaussianTaps taps; ///< at the working level
 };
+/// The plan for σ; throws std::invalid_argument unless σ is positive and finite.
 GaussianPlan planGaussian(float sigma);
 
 class GaussianFilter {
 public:
-    /// Acquires a buffer set with reduced images for (width, height, channels)
-    /// and sets the radius. An empty set from the pool logs "Failed to acquire
-    /// Gaussian buffer set" and throws std::runtime_error with that text; GPU
-    /// memory exhaustion throws CudaMemoryException.
+    /// Sets the radius and acquires a buffer set with reduced images for
+    /// (width, height, channels: 1, 2, or 4 for any other count). An invalid σ
+    /// throws std::invalid_argument; an empty set from the pool logs "Failed to
+    /// acquire Gaussian buffer set" and throws std::runtime_error with that
+    /// text; GPU memory exhaustion throws CudaMemoryException.
     GaussianFilter(int device, ISpatialFilterPool& pool, int width, int height, float sigma, int channels);
     GaussianFilter(const GaussianFilter&) = delete;
     GaussianFilter& operator=(const GaussianFilter&) = delete;
 
-    /// Retunes the blur to σ (planGaussian). Nothing is uploaded: the passes
-    /// compute their weights.
+    /// Retunes the blur to σ (planGaussian; an invalid σ throws and changes
+    /// nothing). Nothing is uploaded: the passes compute their weights.
     void setRadius(float sigma);
-    /// Works at a new size from now on: marks the pool dirty when a set was held,
-    /// acquires the new size's set (failures as at construction) and keeps σ.
+    /// Works at a new size from now on: acquires the new size's set (failures
+    /// as at construction, the filter then unchanged), marks the pool dirty when
+    /// a set was held before, and keeps σ.
     void resize(ISpatialFilterPool& pool, int width, int height);
     /// Drops the filter's set and marks `pool` dirty, so that purgeIfDirty frees
     /// the set once no filter holds it. apply needs a resize first.
@@ -53,7 +56,9 @@ public:
     const GaussianPlan& plan() const { return plan_; }
 
 private:
-    void acquire(ISpatialFilterPool& pool);
+    /// The pool's set with reduced images for (width, height, the filter's
+    /// format); an empty one is logged and thrown.
+    SpatialBufferSetHandle acquireSet(ISpatialFilterPool& pool, int width, int height) const;
     template <class T>
     void run(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const;
 

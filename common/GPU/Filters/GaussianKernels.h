@@ -33,9 +33,10 @@ TESSALINE_HD float gaussianWeight(float norm, float sigma, int offset) {
     return norm * expf(-(i * i) / (2.f * sigma * sigma));
 }
 
-/// The whole tail of the Gaussian from `offset` on: 0.5 × (1 − erf(offset / (σ√2))).
+/// The whole tail of the Gaussian from `offset` on: 0.5 × (1 − erf(offset / (σ√2))),
+/// computed as 0.5 × erfc(…) so that small tails keep their precision.
 TESSALINE_HD float gaussianTailWeight(float sigma, int offset) {
-    return 0.5f * (1.f - erff(static_cast<float>(offset) / (sigma * 1.41421356f)));
+    return 0.5f * erfcf(static_cast<float>(offset) / (sigma * 1.41421356f));
 }
 
 /// One tap beyond the first tile. Inside the line the sample counts with its
@@ -43,7 +44,8 @@ TESSALINE_HD float gaussianTailWeight(float sigma, int offset) {
 /// reads clamp) takes the whole remaining tail instead and that side of the
 /// kernel is finished. Returns whether the side goes on.
 template <class T>
-TESSALINE_HD bool addFarTap(int offset, bool inside, const T& sample, float sigma, float norm, T& sum, float& weightSum) {
+TESSALINE_HD bool addFarTap(int offset, bool inside, const T& sample, float sigma, float norm, T& sum,
+                            float& weightSum) {
     const float w = inside ? gaussianWeight(norm, sigma, offset) : gaussianTailWeight(sigma, offset);
     sum = sum + sample * w;
     weightSum += w;
@@ -134,11 +136,9 @@ private:
     }
 };
 
-/// AP1 luminance of a pixel.
-TESSALINE_HD float ap1Luminance(const float4& p) { return 0.272228718f * p.x + 0.674081743f * p.y + 0.0536895171f * p.z; }
-
-/// Sobel edge magnitude √(Gx² + Gy²) of the AP1 luminance over the 3 × 3
-/// neighbourhood (edge-clamped), written to a one-channel image.
+/// Sobel edge magnitude √(Gx² + Gy²) of the AP1 luminance
+/// 0.272228718 R + 0.674081743 G + 0.0536895171 B over the 3 × 3 neighbourhood
+/// (edge-clamped), written to a one-channel image.
 struct k_sobelFilter {
     gpu::Texture<float4> source;
     gpu::Surface<float> destination;
@@ -146,10 +146,15 @@ struct k_sobelFilter {
     TESSALINE_DEVICE void operator()(int x, int y) const {
         float l[3][3];
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) l[j][i] = ap1Luminance(source.texel(x + i - 1, y + j - 1));
+            for (int i = 0; i < 3; ++i) l[j][i] = luminance(source.texel(x + i - 1, y + j - 1));
         const float gx = (l[0][2] - l[0][0]) + 2.f * (l[1][2] - l[1][0]) + (l[2][2] - l[2][0]);
         const float gy = (l[2][0] - l[0][0]) + 2.f * (l[2][1] - l[0][1]) + (l[2][2] - l[0][2]);
         destination.write(x, y, sqrtf(gx * gx + gy * gy));
+    }
+
+private:
+    TESSALINE_DEVICE static float luminance(const float4& p) {
+        return 0.272228718f * p.x + 0.674081743f * p.y + 0.0536895171f * p.z;
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The two passes of a separable Gaussian blur, with a body per back end: CUDA
-// blurs 1024-pixel tiles held in shared memory, the CPU runtime blurs whole rows
-// and blocks of columns with vectorised loops. Both follow the maths of
+// blurs 1024-pixel tiles held in shared memory, the CPU runtime blurs blocks of
+// rows and columns with vector loops. Both follow the maths of
 // GaussianKernels.h and agree within float rounding.
 
 #include "common/GPU/Filters/GaussianKernels.h"

@@ -4,10 +4,10 @@
 #include "common/GPU/Filters/LanczosKernels.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/Runtime.h"
-#include "utils/PluginLog.h"
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace PAVO {
 
@@ -15,7 +15,7 @@ LanczosFilter::LanczosFilter(int device, ISpatialFilterPool& pool, int width, in
     : device_(device), width_(width), height_(height) {
     if (channels != 4)
         throw std::invalid_argument("LanczosFilter: four channels only, not " + std::to_string(channels));
-    acquire(pool);
+    set_ = acquireSet(pool, width, height);
     setScale(scale);
 }
 
@@ -23,17 +23,22 @@ void LanczosFilter::setScale(float2 scale) {
     for (const float s : {scale.x, scale.y})
         if (!(s > 0.f) || !std::isfinite(s))
             throw std::invalid_argument("Lanczos scale must be positive and finite, not " + std::to_string(s));
+    // Everything new is made before anything changes: a failure leaves the filter as it was.
+    auto columns = weightTable(scale.x, width_), rows = weightTable(scale.y, height_);
     scale_ = scale;
-    allocateWeights();
+    columnWeights_ = std::move(columns);
+    rowWeights_ = std::move(rows);
 }
 
 void LanczosFilter::resize(ISpatialFilterPool& pool, int width, int height) {
+    auto set = acquireSet(pool, width, height);
+    auto columns = weightTable(scale_.x, width), rows = weightTable(scale_.y, height);
     if (set_) pool.markDirty();
-    set_.reset();
+    set_ = std::move(set);
     width_ = width;
     height_ = height;
-    acquire(pool);
-    allocateWeights();
+    columnWeights_ = std::move(columns);
+    rowWeights_ = std::move(rows);
 }
 
 void LanczosFilter::giveBack(ISpatialFilterPool& pool) {
@@ -41,20 +46,12 @@ void LanczosFilter::giveBack(ISpatialFilterPool& pool) {
     pool.markDirty();
 }
 
-void LanczosFilter::acquire(ISpatialFilterPool& pool) {
-    set_ = pool.acquire({width_, height_, ChannelFormat::F4}, false);
-    if (!set_) {
-        writeLogLine("Failed to acquire Lanczos buffer set", kLogError, false);
-        throw std::runtime_error("Failed to acquire Lanczos buffer set");
-    }
+SpatialBufferSetHandle LanczosFilter::acquireSet(ISpatialFilterPool& pool, int width, int height) {
+    return acquireForFilter(pool, {width, height, ChannelFormat::F4}, false, "Failed to acquire Lanczos buffer set");
 }
 
-void LanczosFilter::allocateWeights() {
-    // The old tables go first, so that their memory is free for the new ones.
-    columnWeights_.reset();
-    rowWeights_.reset();
-    columnWeights_ = std::make_unique<TexSurf>(device_, lanczosAxis(scale_.x).taps(), width_, 1);
-    rowWeights_ = std::make_unique<TexSurf>(device_, lanczosAxis(scale_.y).taps(), height_, 1);
+std::unique_ptr<TexSurf> LanczosFilter::weightTable(float scale, int positions) const {
+    return std::make_unique<TexSurf>(device_, lanczosAxis(scale).taps(), positions, 1);
 }
 
 void LanczosFilter::apply(gpu::Stream stream, const TexSurf& image) const {

@@ -22,12 +22,13 @@ public:
 
     /// Output pixels per source pixel on each axis: above 1 enlarges, below 1
     /// reduces (with a kernel widened by 1 / scale). Both must be positive and
-    /// finite (std::invalid_argument, the filter unchanged). Reallocates the
-    /// weight tables (CudaMemoryException when GPU memory is exhausted).
+    /// finite (std::invalid_argument). Reallocates the weight tables
+    /// (CudaMemoryException when GPU memory is exhausted). On an exception the
+    /// filter is unchanged.
     void setScale(float2 scale);
-    /// Works at a new size from now on: marks the pool dirty when a set was
-    /// held, acquires the new size's set (failures as at construction) and
-    /// reallocates the weight tables.
+    /// Works at a new size from now on: acquires the new size's set and weight
+    /// tables (failures as at construction, the filter then unchanged) and marks
+    /// the pool dirty when a set was held before.
     void resize(ISpatialFilterPool& pool, int width, int height);
     /// Drops the filter's set and marks `pool` dirty. apply needs a resize first.
     void giveBack(ISpatialFilterPool& pool);
@@ -46,8 +47,10 @@ public:
     float2 scale() const { return scale_; }
 
 private:
-    void acquire(ISpatialFilterPool& pool);
-    void allocateWeights();
+    /// The pool's set for (width, height, F4); an empty one is logged and thrown.
+    static SpatialBufferSetHandle acquireSet(ISpatialFilterPool& pool, int width, int height);
+    /// A taps × positions table for one axis at `scale`.
+    std::unique_ptr<TexSurf> weightTable(float scale, int positions) const;
 
     int device_;
     int width_;

@@ -20,7 +20,9 @@ TESSALINE_HD float normalizedSinc(float t) {
 }
 
 /// The Lanczos-3 window: sinc(t) × sinc(t / 3) inside (−3, 3), 0 elsewhere.
-TESSALINE_HD float lanczos3(float t) { return (t > -3.f && t < 3.f) ? normalizedSinc(t) * normalizedSinc(t / 3.f) : 0.f; }
+TESSALINE_HD float lanczos3(float t) {
+    return (t > -3.f && t < 3.f) ? normalizedSinc(t) * normalizedSinc(t / 3.f) : 0.f;
+}
 
 /// How one axis is resampled at `scale` (output pixels per source pixel): the
 /// kernel is widened by 1 / scale when reducing, and reaches `radius` source

@@ -3,6 +3,7 @@
 #include "utils/PluginLog.h"
 
 #include <functional>
+#include <stdexcept>
 
 namespace PAVO {
 
@@ -97,6 +98,16 @@ void CudaSpatialBufferSet::release() {
 TexSurf* CudaSpatialBufferSet::downsampleImage(int index) const {
     if (index < 0 || index >= kReducedImageCount) return nullptr;
     return reduced_[index].get();
+}
+
+SpatialBufferSetHandle acquireForFilter(ISpatialFilterPool& pool, const BufferSetKey& key, bool needReduced,
+                                        const char* failure) {
+    SpatialBufferSetHandle set = pool.acquire(key, needReduced);
+    if (!set) {
+        writeLogLine(failure, kLogError, false);
+        throw std::runtime_error(failure);
+    }
+    return set;
 }
 
 // --- CudaSpatialFilterPool --------------------------------------------------------------------------------------

@@ -120,6 +120,11 @@ public:
     virtual size_t setCount() const = 0;
 };
 
+/// pool.acquire(key, needReduced) for a filter: an empty set logs `failure` as an
+/// error and throws std::runtime_error(failure).
+SpatialBufferSetHandle acquireForFilter(ISpatialFilterPool& pool, const BufferSetKey& key, bool needReduced,
+                                        const char* failure);
+
 /// n ≤ 1023: n + " B"; n ≤ 1048575: n / 1024 + " KB"; otherwise n / 1048576 + " MB"
 /// (integer divisions).
 std::string bytesText(int64_t bytes);
