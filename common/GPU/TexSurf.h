@@ -35,6 +35,8 @@ public:
     static size_t bytesFor(int width, int height, int channels);
 
 private:
+    void remember(int device, int width, int height, int channels);
+
     int device_ = 0;
     int width_ = 0;
     int height_ = 0;

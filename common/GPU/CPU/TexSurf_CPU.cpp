@@ -13,23 +13,11 @@ namespace {
 constexpr size_t kAlignment = 64;
 }
 
-size_t TexSurf::bytesFor(int width, int height, int channels) {
-    const int stored = channels == 1 || channels == 2 ? channels : 4;
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(stored) * sizeof(float);
-}
-
-TexSurf::TexSurf(int device, int width, int height, int channels) { allocate(device, width, height, channels); }
-
-TexSurf::~TexSurf() { free(); }
-
 bool TexSurf::allocated() const { return data_ != nullptr; }
 
 void TexSurf::allocate(int device, int width, int height, int channels) {
     free();
-    device_ = device;
-    width_ = width;
-    height_ = height;
-    channels_ = channels;
+    remember(device, width, height, channels);
     const size_t bytes = bytesFor(width, height, channels);
     if (!gpu::cpu::detail::reserve(bytes))
         throw CudaMemoryException(gpu::kErrorMemoryAllocation, "TexSurf::allocate cudaMallocArray failed", __FILE__,

@@ -12,23 +12,11 @@ cudaChannelFormatDesc channelDescription(int channels) {
 }
 } // namespace
 
-size_t TexSurf::bytesFor(int width, int height, int channels) {
-    const int stored = channels == 1 || channels == 2 ? channels : 4;
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(stored) * sizeof(float);
-}
-
-TexSurf::TexSurf(int device, int width, int height, int channels) { allocate(device, width, height, channels); }
-
-TexSurf::~TexSurf() { free(); }
-
 bool TexSurf::allocated() const { return array_ != nullptr; }
 
 void TexSurf::allocate(int device, int width, int height, int channels) {
     free();
-    device_ = device;
-    width_ = width;
-    height_ = height;
-    channels_ = channels;
+    remember(device, width, height, channels);
     const cudaChannelFormatDesc format = channelDescription(channels);
     cudaError_t status = cudaMallocArray(&array_, &format, width, height, cudaArraySurfaceLoadStore);
     if (status != cudaSuccess) {
