@@ -1,6 +1,6 @@
 #include "modules/ColorManagementModule.h"
 
-#include "modules/TextureModuleSupport.h"
+#include "modules/ModuleSupport.h"
 #include "plugin/HostExtensions.h"
 
 namespace PAVO {
@@ -18,32 +18,24 @@ const ParamTable& ColorManagementModule::table() {
     static const ParamTable params{
         kModule,
         {
-            {.name = kCmsChoices,
-             .kind = ParamKind::Choice,
-             .label = "i/o colorspace",
-             .hint = "All embedded colourspace transforms are back and forth transforms. Pixel data are carried in "
-                     "and out as tagged here.",
-             .defaultValue = int32_t{0},
-             // The option index is what the kernels receive: keep the order.
-             .options = {"ACES | ACEScct / ACES AP1", "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
+            // The option index is what the kernels receive: keep the order.
+            choiceEntry(kCmsChoices, "i/o colorspace",
+                        "All embedded colourspace transforms are back and forth transforms. Pixel data are carried "
+                        "in and out as tagged here.",
+                        0,
+                        {"ACES | ACEScct / ACES AP1", "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
                          "ARRI | LogC3 / Wide Gamut 3", "ARRI | LogC4 / Wide Gamut 4",
                          "RED | Log3G10 / REDWideGamutRGB", "SONY | SLog3 / SGamut3.Cine",
                          "PANASONIC | V-Log / V-Gamut", "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB"},
-             .stringOptions = {},
-             .flags = {}},
-            {.name = kRgcEnabled,
-             .kind = ParamKind::Boolean,
-             .label = "ACES reference gamut compress",
-             .hint = "Enables or disables ACES reference gamut compress.\n\n"
-                     "\xF0\x9F\x91\x89 ACES reference gamut compress is the only mechanism that prevents "
-                     "out-of-gamut pixel values.\n"
-                     "Orvanne does not handle out-of-gamut values correctly. However, if you're using multiple "
-                     "instances,\n"
-                     "applying gamut compression each time can progressively alter highly saturated colors.",
-             .defaultValue = false,
-             .options = {},
-             .stringOptions = {},
-             .flags = {}},
+                        {}),
+            booleanEntry(kRgcEnabled, "ACES reference gamut compress",
+                         "Enables or disables ACES reference gamut compress.\n\n"
+                         "\xF0\x9F\x91\x89 ACES reference gamut compress is the only mechanism that prevents "
+                         "out-of-gamut pixel values.\n"
+                         "Orvanne does not handle out-of-gamut values correctly. However, if you're using multiple "
+                         "instances,\n"
+                         "applying gamut compression each time can progressively alter highly saturated colors.",
+                         false, {}),
         }};
     return params;
 }

@@ -1,6 +1,6 @@
 #include "modules/DiffusionModule.h"
 
-#include "modules/TextureModuleSupport.h"
+#include "modules/ModuleSupport.h"
 
 #include <array>
 #include <cmath>
@@ -61,16 +61,9 @@ const ParamTable& DiffusionModule::table() {
         kModule,
         {
             booleanEntry(kEnabled, "enabled", "Enables/Disables the Diffusion module.", false, kLookValueFlags),
-            {.name = kCuratedFilters,
-             .kind = ParamKind::Choice,
-             .label = "curated filters mix",
-             .hint = "Curated mix of parameters that emulate real-world diffusion filters.",
-             .defaultValue = 0,
-             .min = 0,
-             .max = 0,
-             .options = curatedFilterLabels(),
-             .stringOptions = {},
-             .flags = kLookValueFlags},
+            choiceEntry(kCuratedFilters, "curated filters mix",
+                        "Curated mix of parameters that emulate real-world diffusion filters.", 0,
+                        curatedFilterLabels(), kLookValueFlags),
             doubleEntry(kRadius, "radius", "Adjusts the size of the diffusion phenomenon.", 5.0, 0.01, 20.0),
             doubleEntry(kStrength, "strength", "Adjusts the intensity of the effect.", 1.0, 0.0, 1.0),
             doubleEntry(kHaloVsFlare, "halo vs flare", "Selects the type of the desired diffusion.", 0.5, 0.0, 1.0),

@@ -1,6 +1,6 @@
 #include "modules/FreqSepModule.h"
 
-#include "modules/TextureModuleSupport.h"
+#include "modules/ModuleSupport.h"
 #include "plugin/HostExtensions.h"
 
 namespace PAVO {
@@ -67,16 +67,8 @@ const ParamTable& FreqSepModule::table() {
                         "Gain applied on the 6th frequency band (the coarser frequency band).", 0.0, -2.0, 2.0),
             doubleEntry(kThreshold, "frequency threshold", "Starting point of the 1st frequency band.", 4.0, 0.5, 8.0),
             booleanEntry(kShowZone, "show frequency zone", "Will show frequency zones.", false, kViewingAidFlags),
-            {.name = kShowZoneInt,
-             .kind = ParamKind::Integer,
-             .label = "show frequency zone #",
-             .hint = "Choose the frequency band to highlight.",
-             .defaultValue = int32_t{1},
-             .min = 1,
-             .max = 6,
-             .options = {},
-             .stringOptions = {},
-             .flags = kViewingAidFlags},
+            integerEntry(kShowZoneInt, "show frequency zone #", "Choose the frequency band to highlight.", 1, 1, 6,
+                         kViewingAidFlags),
             doubleEntry(kBlur1_1, "blur strength #1", "Strength of the 1st blur pass.", 0.165, 0.01, 2.0),
             doubleEntry(kBlur1_2, "blur strength #2", "Strength of the 2nd blur pass.", 0.9, 0.5, 4.0),
             doubleEntry(kBlur1_4, "blur strength #3", "Strength of the 3rd blur pass.", 2.0, 0.5, 8.0),

@@ -1,6 +1,6 @@
 #include "modules/GrainModule.h"
 
-#include "modules/TextureModuleSupport.h"
+#include "modules/ModuleSupport.h"
 
 #include <array>
 
@@ -70,26 +70,6 @@ std::vector<std::string> curatedColorLabels() {
     return labels;
 }
 
-ParamDef integerEntry(const char* name, const char* label, const char* hint, int32_t defaultValue, double min,
-                      double max, const ParamFlags& flags) {
-    return {.name = name,
-            .kind = ParamKind::Integer,
-            .label = label,
-            .hint = hint,
-            .defaultValue = defaultValue,
-            .min = min,
-            .max = max,
-            .options = {},
-            .stringOptions = {},
-            .flags = flags};
-}
-
-/// A double entry whose value stays out of presets.
-ParamDef viewingAid(ParamDef def) {
-    def.flags = kViewingAidFlags;
-    return def;
-}
-
 /// A parameter value at `time` divided by 10 in double precision, then rounded
 /// to float.
 float tenthAt(const OFXParamStore& values, const char* name, double time) {
@@ -120,16 +100,8 @@ const ParamTable& GrainModule::table() {
             doubleEntry(kEdgeBlend, "edge gradient", "Reduces/increases grain around edges.", 0.4, -1.0, 1.0),
             doubleEntry(kEdgeBlur, "edge gradient blur", "Edge gradient sharpness.", 0.1, 0.1, 10.0),
             doubleEntry(kGlobalSat, "grain saturation", "Grain global color saturation.", 1.0, 0.0, 2.0),
-            {.name = kCuratedColorsChoice,
-             .kind = ParamKind::Choice,
-             .label = "grain curated color mix",
-             .hint = "Curated parametrization for grain color.",
-             .defaultValue = 0,
-             .min = 0,
-             .max = 0,
-             .options = curatedColorLabels(),
-             .stringOptions = {},
-             .flags = kLookValueFlags},
+            choiceEntry(kCuratedColorsChoice, "grain curated color mix", "Curated parametrization for grain color.", 0,
+                        curatedColorLabels(), kLookValueFlags),
             doubleEntry(kCuratedBlend, "grain curated mix blend", "Curated mix blend.", 1.0, 0.0, 1.0),
             doubleEntry(kTetraHueR, "hue (red)", "Red hue.", 0.578, -1.0, 1.0),
             doubleEntry(kTetraSatR, "sat (red)", "Red saturation.", 0.55, 0.0, 1.0),
@@ -146,17 +118,9 @@ const ParamTable& GrainModule::table() {
             doubleEntry(kSeparationStrength, "low light grain size", "Grain disparity.", 1.2, 1.0, 1.5),
             doubleEntry(kSeparationPivot, "low light threshold", "Grain separation tone pivot.", 0.055, 0.0, 0.4),
             booleanEntry(kVisuEnabled, "visualize grain", "Enables grain visualization.", false, kViewingAidFlags),
-            {.name = kVisualizeOptions,
-             .kind = ParamKind::Choice,
-             .label = "visualize options",
-             .hint = "Options for visualizing grain.",
-             .defaultValue = 0,
-             .min = 0,
-             .max = 0,
-             .options = {"solid grey", "gradient", "solid color", "edge gradient"},
-             .stringOptions = {},
-             .flags = kViewingAidFlags},
-            viewingAid(doubleEntry(kVisuSolid, "solid color", "Solid color for visualization.", 0.414, 0.0, 1.0)),
+            choiceEntry(kVisualizeOptions, "visualize options", "Options for visualizing grain.", 0,
+                        {"solid grey", "gradient", "solid color", "edge gradient"}, kViewingAidFlags),
+            doubleEntry(kVisuSolid, "solid color", "Solid color for visualization.", 0.414, 0.0, 1.0, kViewingAidFlags),
             integerEntry(kTimeStep, "grain timestep", "Generate grain every X images.", 1, 1, 25, kViewingAidFlags),
             integerEntry(kTimeOffset, "grain timestep offset", "Offsets first grain generation trigger.", 0, 0, 24,
                          kViewingAidFlags),

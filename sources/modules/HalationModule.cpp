@@ -1,6 +1,6 @@
 #include "modules/HalationModule.h"
 
-#include "modules/TextureModuleSupport.h"
+#include "modules/ModuleSupport.h"
 
 namespace PAVO {
 

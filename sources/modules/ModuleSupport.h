@@ -1,7 +1,7 @@
 #pragma once
-// Describe and gather helpers shared by the texture modules: their common
-// block, layout sub-groups, table entries declared in layout order, and the
-// float conversion of the settings record.
+// Helpers shared by the modules: table entry builders, the texture modules'
+// common block, layout sub-groups, table entries declared in layout order, and
+// the float conversion of the settings record.
 
 #include "framework/BaseModule.h"
 #include "framework/ParamToolkit.h"
@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace PAVO {
 
@@ -18,9 +19,15 @@ namespace PAVO {
 inline constexpr ParamFlags kLookValueFlags{true, true, true, true};
 inline constexpr ParamFlags kViewingAidFlags{false, true, true, true};
 
-/// A double table entry holding a look value.
+/// A double table entry (a look value unless other flags are given).
 ParamDef doubleEntry(const char* name, const char* label, const char* hint, double defaultValue, double min,
-                     double max);
+                     double max, const ParamFlags& flags = kLookValueFlags);
+/// An integer table entry.
+ParamDef integerEntry(const char* name, const char* label, const char* hint, int32_t defaultValue, double min,
+                      double max, const ParamFlags& flags);
+/// A choice table entry: option labels in order, the default an index into them.
+ParamDef choiceEntry(const char* name, const char* label, const char* hint, int32_t defaultIndex,
+                     std::vector<std::string> options, const ParamFlags& flags);
 /// A boolean table entry.
 ParamDef booleanEntry(const char* name, const char* label, const char* hint, bool defaultValue,
                       const ParamFlags& flags);

@@ -1,4 +1,4 @@
-#include "modules/TextureModuleSupport.h"
+#include "modules/ModuleSupport.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 namespace PAVO {
 
 ParamDef doubleEntry(const char* name, const char* label, const char* hint, double defaultValue, double min,
-                     double max) {
+                     double max, const ParamFlags& flags) {
     return {.name = name,
             .kind = ParamKind::Double,
             .label = label,
@@ -16,7 +16,33 @@ ParamDef doubleEntry(const char* name, const char* label, const char* hint, doub
             .max = max,
             .options = {},
             .stringOptions = {},
-            .flags = kLookValueFlags};
+            .flags = flags};
+}
+
+ParamDef integerEntry(const char* name, const char* label, const char* hint, int32_t defaultValue, double min,
+                      double max, const ParamFlags& flags) {
+    return {.name = name,
+            .kind = ParamKind::Integer,
+            .label = label,
+            .hint = hint,
+            .defaultValue = defaultValue,
+            .min = min,
+            .max = max,
+            .options = {},
+            .stringOptions = {},
+            .flags = flags};
+}
+
+ParamDef choiceEntry(const char* name, const char* label, const char* hint, int32_t defaultIndex,
+                     std::vector<std::string> options, const ParamFlags& flags) {
+    return {.name = name,
+            .kind = ParamKind::Choice,
+            .label = label,
+            .hint = hint,
+            .defaultValue = defaultIndex,
+            .options = std::move(options),
+            .stringOptions = {},
+            .flags = flags};
 }
 
 ParamDef booleanEntry(const char* name, const char* label, const char* hint, bool defaultValue,
