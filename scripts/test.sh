@@ -17,7 +17,7 @@ ctest --test-dir build-ci/cpu --output-on-failure --timeout 300 -j"$jobs"
 if command -v nvcc >/dev/null 2>&1 && grep -rqs --include='*.cu' . sources common 2>/dev/null; then
   echo "== CUDA back end: compile and link"
   cmake -G Ninja -S . -B build-ci/cuda -DCMAKE_BUILD_TYPE=Release -DTESSALINE_GPU_BACKEND=cuda \
-    -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF
+    -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_HOST=OFF
   cmake --build build-ci/cuda -j"$jobs"
 fi
 

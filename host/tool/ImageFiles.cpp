@@ -29,8 +29,10 @@ std::string lowerExtension(const std::filesystem::path& path)
 /// A name in the target's folder that no other process uses, with the target's extension.
 std::filesystem::path temporaryBeside(const std::filesystem::path& target)
 {
-    const std::string name = "." + target.stem().string() + ".tmp-" + std::to_string(getpid()) +
-                             target.extension().string();
+    std::string name = ".";
+    name += target.stem().string();
+    name += ".tmp-" + std::to_string(getpid());
+    name += target.extension().string();
     return target.parent_path() / name;
 }
 
