@@ -173,19 +173,27 @@ OfxStatus paramGetValueAtTime(OfxParamHandle handle, OfxTime time, ...)
     return status;
 }
 
+/// Writes value(param) through the double* that `args` holds next, for a
+/// double parameter with a value.
+template <class Value>
+OfxStatus writeDouble(Param& param, va_list& args, Value value)
+{
+    if (!param.hasValue() || param.kind() != ParamKind::Double)
+        return kOfxStatErrBadHandle;
+    double* out = va_arg(args, double*);
+    if (out == nullptr)
+        return kOfxStatErrValue;
+    *out = value(param);
+    return kOfxStatOK;
+}
+
 OfxStatus paramGetDerivative(OfxParamHandle handle, OfxTime time, ...)
 {
     va_list args;
     va_start(args, time);
-    const OfxStatus status = onParam(handle, [&](Param& param) {
-        if (!param.hasValue() || param.kind() != ParamKind::Double)
-            return kOfxStatErrBadHandle;
-        double* out = va_arg(args, double*);
-        if (out == nullptr)
-            return kOfxStatErrValue;
-        *out = 0.0;
-        return kOfxStatOK;
-    });
+    // Values do not animate: every derivative is 0.
+    const OfxStatus status =
+        onParam(handle, [&](Param& param) { return writeDouble(param, args, [](const Param&) { return 0.0; }); });
     va_end(args);
     return status;
 }
@@ -195,13 +203,7 @@ OfxStatus paramGetIntegral(OfxParamHandle handle, OfxTime time1, OfxTime time2, 
     va_list args;
     va_start(args, time2);
     const OfxStatus status = onParam(handle, [&](Param& param) {
-        if (!param.hasValue() || param.kind() != ParamKind::Double)
-            return kOfxStatErrBadHandle;
-        double* out = va_arg(args, double*);
-        if (out == nullptr)
-            return kOfxStatErrValue;
-        *out = std::get<double>(param.value()) * (time2 - time1);
-        return kOfxStatOK;
+        return writeDouble(param, args, [&](const Param& p) { return std::get<double>(p.value()) * (time2 - time1); });
     });
     va_end(args);
     return status;
