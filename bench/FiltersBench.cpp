@@ -21,7 +21,7 @@ constexpr int kHeight = 2160;
 
 /// One UHD frame with a varied picture, its destination and the filter pool.
 struct Frame {
-    CudaSpatialFilterPool pool{0};
+    SpatialFilterPool pool{0};
     TexSurf source{0, kWidth, kHeight, 4};
     TexSurf destination{0, kWidth, kHeight, 4};
 
@@ -53,7 +53,7 @@ void memcpyFrame(benchmark::State& state) {
     Frame& f = frame();
     const size_t bytes = TexSurf::bytesFor(kWidth, kHeight, 4);
     for (auto _ : state) {
-        std::memcpy(f.destination.surface<float4>().data, f.source.texture<float4>().data, bytes);
+        std::memcpy(f.destination.surface<float4>().handle, f.source.texture<float4>().handle, bytes);
         benchmark::ClobberMemory();
     }
     reportFrames(state);

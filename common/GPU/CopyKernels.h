@@ -13,7 +13,7 @@ struct k_write_BuffToBuff {
     float4* destination;
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
-        const int i = y * width + x;
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
         destination[i] = source[i];
     }
 };

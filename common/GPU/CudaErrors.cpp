@@ -1,7 +1,7 @@
 #include "common/GPU/CudaErrors.h"
 
+#include "common/GPU/Log.h"
 #include "common/GPU/Runtime.h"
-#include "utils/PluginLog.h"
 
 #include <ctime>
 
@@ -42,10 +42,9 @@ void checkCudaError(int code, const char* file, int line) {
     ctime_r(&now, when);
     std::string stamp(when);
     if (!stamp.empty() && stamp.back() == '\n') stamp.pop_back();
-    writeLogLine("CUDA [" + stamp + "]: " + std::to_string(code) + " " + gpu::errorName(code) + " > " +
-                     gpu::errorString(code) + "\nIn file " + fileNameOf(file) + " on line " + std::to_string(line) +
-                     ".\n",
-                 kLogError, false);
+    gpu::logLine(gpu::LogLevel::Error, "CUDA [" + stamp + "]: " + std::to_string(code) + " " + gpu::errorName(code) +
+                                           " > " + gpu::errorString(code) + "\nIn file " + fileNameOf(file) +
+                                           " on line " + std::to_string(line) + ".\n");
 }
 
 } // namespace PAVO

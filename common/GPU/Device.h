@@ -12,3 +12,48 @@
 #endif
 
 #include "common/GPU/VectorMath.h"
+
+#include <math.h>
+
+namespace PAVO::gpu {
+
+TESSALINE_HD int clampIndex(int i, int size) { return i < 0 ? 0 : (i >= size ? size - 1 : i); }
+
+/// Read access to an image as a texture: edge-clamped texels and linear
+/// filtering. Filtering is done here in float on every back end (not by a
+/// texture unit with its coarse weights), so both back ends agree within
+/// rounding.
+template <class T>
+struct Texture {
+    TextureHandle<T> handle;
+    int width, height;
+
+    /// The texel (x, y); coordinates beyond the edge read the edge.
+    TESSALINE_DEVICE T texel(int x, int y) const {
+        return fetchTexel<T>(handle, clampIndex(x, width), clampIndex(y, height), width, height);
+    }
+    /// Linear filtering at normalized (u, v): texel centres return the texel.
+    TESSALINE_DEVICE T sample(float u, float v) const {
+        const float fx = u * width - 0.5f, fy = v * height - 0.5f;
+        const float x0 = floorf(fx), y0 = floorf(fy);
+        const float ax = fx - x0, ay = fy - y0;
+        const int ix = static_cast<int>(x0), iy = static_cast<int>(y0);
+        const T top = texel(ix, iy) + (texel(ix + 1, iy) - texel(ix, iy)) * ax;
+        const T bottom = texel(ix, iy + 1) + (texel(ix + 1, iy + 1) - texel(ix, iy + 1)) * ax;
+        return top + (bottom - top) * ay;
+    }
+};
+
+/// Read and write access to an image at whole pixels inside it.
+template <class T>
+struct Surface {
+    SurfaceHandle<T> handle;
+    int width, height;
+
+    TESSALINE_DEVICE T read(int x, int y) const { return loadPixel<T>(handle, x, y, width, height); }
+    TESSALINE_DEVICE void write(int x, int y, const T& value) const {
+        storePixel<T>(handle, x, y, width, height, value);
+    }
+};
+
+} // namespace PAVO::gpu

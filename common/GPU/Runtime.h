@@ -9,7 +9,14 @@
 namespace PAVO::gpu {
 
 /// CUDA error codes the plug-in names.
-enum ErrorCode : int { kSuccess = 0, kErrorMemoryAllocation = 2, kErrorInvalidDevice = 101, kErrorLaunchOutOfResources = 701 };
+enum ErrorCode : int {
+    kSuccess = 0,
+    kErrorInvalidValue = 1,
+    kErrorMemoryAllocation = 2,
+    kErrorInvalidConfiguration = 9,
+    kErrorInvalidDevice = 101,
+    kErrorLaunchOutOfResources = 701
+};
 
 /// What the device report says about one device.
 struct DeviceProperties {
@@ -34,7 +41,7 @@ int deviceCount(int& count);
 int deviceProperties(int device, DeviceProperties& properties);
 /// Free and total memory of the current device.
 int memoryInfo(size_t& freeBytes, size_t& totalBytes);
-/// The last launch or call error, cleared by reading.
+/// The last error of a launch or runtime call on this thread, cleared by reading.
 int lastError();
 const char* errorName(int code);
 const char* errorString(int code);

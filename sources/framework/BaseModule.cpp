@@ -1,6 +1,6 @@
 #include "framework/BaseModule.h"
 
-#include "plugin/BasePlugin.h"
+#include "framework/IBaseFactory.h"
 #include "utils/UserFolders.h"
 
 #include <stdexcept>
@@ -29,7 +29,7 @@ std::string presetDisplay(const std::string& tag, const std::string& value) {
 
 void fillPresetChoice(const OFX::StrChoiceParam& menu) { menu.setOptions({kCustomPreset}, {"-- custom --"}); }
 
-BaseModule::BaseModule(BasePlugin* owner)
+BaseModule::BaseModule(OFX::ImageEffect* owner)
     : owner_(owner ? *owner : throw std::invalid_argument("a module needs the effect instance that owns it")),
       store_(std::make_unique<OFXParamStore>(paramMap_)) {}
 

@@ -2,7 +2,6 @@
 
 #include "framework/ParamStore.h"
 #include "framework/ParamToolkit.h"
-#include "modules/TessalineModulesSettings.h"
 
 #include <ofxsupport/ImageEffect.h>
 
@@ -11,14 +10,12 @@
 
 namespace PAVO {
 
-class BasePlugin;
-
 /// Describe-time values of a module's common parameters.
 struct CommonParamsSpec {
-    std::string module;       ///< m
-    std::string displayName;  ///< e.g. "halation"
-    std::string groupLabel;   ///< e.g. "HALATION"
-    std::string pageLabel;    ///< e.g. "Halation"
+    std::string module;      ///< m
+    std::string displayName; ///< e.g. "halation"
+    std::string groupLabel;  ///< e.g. "HALATION"
+    std::string pageLabel;   ///< e.g. "Halation"
     bool hasReset = true;
     bool hasPresets = true;
     bool switchDefault = false;
@@ -30,7 +27,7 @@ struct CommonParamsSpec {
 class BaseModule {
 public:
     /// Throws std::invalid_argument without an owning instance.
-    explicit BaseModule(BasePlugin* owner);
+    explicit BaseModule(OFX::ImageEffect* owner);
     virtual ~BaseModule();
     BaseModule(const BaseModule&) = delete;
     BaseModule& operator=(const BaseModule&) = delete;
@@ -42,8 +39,6 @@ public:
     bool supportsPresets() const { return supportsPresets_; }
 
     virtual bool isPassThrough() const = 0;
-    /// Writes the module's block of the render settings, read at `time`.
-    virtual void gatherInto(TessalineModulesSettings& settings, double time) const = 0;
     virtual void afterParamChange(const std::string&) {}
     /// Reacts to a change of one of the module's parameters (see the class note).
     virtual bool onParamChanged(OFX::ChangeReason reason, const std::string& paramName, bool applyingPreset,
@@ -74,7 +69,7 @@ protected:
     /// Finishes construction: the switch, the preset parameters and the store.
     void init(const std::string& module, bool supportsPresets);
 
-    BasePlugin& owner_;
+    OFX::ImageEffect& owner_;
     std::string name_;
     ParamMap paramMap_;
     std::unique_ptr<OFXParamStore> store_;

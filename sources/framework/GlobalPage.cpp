@@ -1,7 +1,7 @@
 #include "framework/GlobalPage.h"
 
 #include "framework/BaseModule.h"
-#include "plugin/HostExtensions.h"
+#include "framework/HostExtensions.h"
 
 namespace PAVO {
 
@@ -32,8 +32,8 @@ GlobalPageLayout describeGlobalPage(const ParamToolkit& toolkit, const std::map<
         drtTargets, defaultTarget, true, false, true, true);
     toolkit.defineStringChoice(at, "preset_global", "look preset", "look preset", false, true, kCustomPreset);
     toolkit.defineString(at, "last_preset_global", "", ": latest preset loaded", kNoPresetLoaded, false, true, false);
-    toolkit.defineString(at, "recall_preset_global", ": recall preset loaded", ": recall preset loaded",
-                         kCustomPreset, false, true, false);
+    toolkit.defineString(at, "recall_preset_global", ": recall preset loaded", ": recall preset loaded", kCustomPreset,
+                         false, true, false);
     toolkit.definePushButton(at, "global_preset_load_external", "Load External Preset",
                              "Loads the look values from a XML preset file.", true);
     page.appendPageChild(kOfxParamPageSkipRow);

@@ -1,6 +1,6 @@
 #include "framework/ParamToolkit.h"
 
-#include "plugin/HostExtensions.h"
+#include "framework/HostExtensions.h"
 
 #include <ofx/ofxFilmLight.h>
 
@@ -118,8 +118,7 @@ OFX::ParamDescriptor ParamToolkit::defineStaticString(const ParamPlacement& at, 
 OFX::ParamDescriptor ParamToolkit::defineChoice(const ParamPlacement& at, const std::string& name,
                                                 const std::string& label, const std::string& hint,
                                                 const std::vector<std::string>& options, int defaultIndex,
-                                                bool evaluateOnChange, bool animates, bool secret,
-                                                bool enabled) const {
+                                                bool evaluateOnChange, bool animates, bool secret, bool enabled) const {
     OFX::ParamDescriptor d = begin(kOfxParamTypeChoice, at, name);
     setLabelsAndHint(d, label, hint);
     d.setAnimates(animation(animates));

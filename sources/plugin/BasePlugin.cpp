@@ -11,13 +11,8 @@
 namespace PAVO {
 
 namespace {
-IBaseFactory* recordedFactory = nullptr;
-
 constexpr const char* kUndoBlockName = "PAVO OFX Edit";
 } // namespace
-
-IBaseFactory* baseFactory() { return recordedFactory; }
-void setBaseFactory(IBaseFactory* factory) { recordedFactory = factory; }
 
 std::mutex& BasePlugin::renderMutex() {
     static std::mutex mutex;

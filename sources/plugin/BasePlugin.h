@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/TessalineModulesSettings.h"
+#include "framework/IBaseFactory.h"
 #include "framework/ParamStore.h"
-#include "plugin/IBaseFactory.h"
 
 #include <ofxsupport/ImageEffect.h>
 
@@ -10,12 +11,6 @@
 #include <string>
 
 namespace PAVO {
-
-/// Flags of the render call that the processor copies into the settings record.
-struct RenderContext {
-    bool reducedRender = false;
-    bool thumbnailRender = false;
-};
 
 /// The instance framework that does not depend on the module list: render
 /// refusals, clip preferences, the generic parameter-change flow and the GPU

@@ -1,9 +1,10 @@
 #include "plugin/PluginFactory_Tessaline_v13.h"
 
-#include "GPU/TessalineDispatcher.h"
+#include "engine/Dispatcher.h"
+#include "engine/ModuleList.h"
 #include "framework/GlobalPage.h"
-#include "modules/ModuleDescribeContext.h"
-#include "plugin/HostExtensions.h"
+#include "framework/HostExtensions.h"
+#include "framework/ModuleDescribeContext.h"
 #include "plugin/TessalinePlugin.h"
 #include "presets/DrtTargets.h"
 #include "utils/PluginLog.h"
@@ -151,7 +152,7 @@ void PluginFactory_Tessaline_v13::describeInContext(OFX::ImageEffectDescriptor& 
     const ParamToolkit toolkit(desc.params());
     const GlobalPageLayout global = describeGlobalPage(toolkit, drtTargets(), kDefaultDrtTarget);
     const ModuleDescribeContext modules{&global.page, global.childPresetsGroup};
-    TessalinePlugin::describeModules(toolkit, modules);
+    describeModules(toolkit, modules);
     global.page.appendPageChild(kOfxParamPageSkipColumn);
     toolkit.definePushButton({"", &global.page}, "show_user_log", "Show User Log",
                              "Opens the directory of the User Log files.", false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/IBaseFactory.h"
+#include "framework/IBaseFactory.h"
 
 #include <ofxsupport/PluginFactory.h>
 
@@ -11,8 +11,7 @@ namespace PAVO {
 
 /// The one plug-in factory of the process: identity, description, the
 /// process-level actions and the objects that outlive instances.
-class PluginFactory_Tessaline_v13 : public OFX::PluginFactoryHelper<PluginFactory_Tessaline_v13>,
-                                    public IBaseFactory {
+class PluginFactory_Tessaline_v13 : public OFX::PluginFactoryHelper<PluginFactory_Tessaline_v13>, public IBaseFactory {
 public:
     PluginFactory_Tessaline_v13();
     ~PluginFactory_Tessaline_v13() override;

@@ -1,13 +1,11 @@
 #include "plugin/TessalinePlugin.h"
 
-#include "GPU/TessalineProcessor.h"
-#include "modules/ColorManagementModule.h"
-#include "modules/DiffusionModule.h"
-#include "modules/FreqSepModule.h"
-#include "modules/GlobalSettingsModule.h"
-#include "modules/GrainModule.h"
-#include "modules/HalationModule.h"
-#include "plugin/HostExtensions.h"
+#include "engine/Dispatcher.h"
+#include "engine/ModuleList.h"
+#include "engine/TessalineProcessor.h"
+#include "framework/HostExtensions.h"
+#include "modules/diffusion/DiffusionModule.h"
+#include "modules/grain/GrainModule.h"
 #include "utils/PluginLog.h"
 
 #include <ofxsupport/Exceptions.h>
@@ -17,10 +15,6 @@
 namespace PAVO {
 
 namespace {
-/// GPU memory of a render: a fixed 32 MiB plus the images and filters per pixel.
-constexpr double kVramBaseBytes = 33554432.0;
-constexpr double kVramBytesPerPixel = 1583.125;
-
 /// Clears a rule's guard on every way out of the rule.
 class RuleGuard {
 public:
@@ -46,30 +40,12 @@ TessalinePlugin::TessalinePlugin(OfxImageEffectHandle handle, IBaseFactory* fact
 TessalinePlugin::~TessalinePlugin() = default;
 
 void TessalinePlugin::createModules() {
-    struct Maker {
-        std::unique_ptr<BaseModule> (*make)(BasePlugin*);
-        const char* failure;
-    };
-    const Maker makers[] = {
-        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<ColorManagementModule>(o); },
-         "Could not create COLOR MANAGEMENT module"},
-        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<GlobalSettingsModule>(o); },
-         "Could not create GLOBAL SETTINGS module"},
-        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<FreqSepModule>(o); },
-         "Could not create FREQSEP module"},
-        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<HalationModule>(o); },
-         "Could not create HALATION module"},
-        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<DiffusionModule>(o); },
-         "Could not create DIFFUSION module"},
-        {[](BasePlugin* o) -> std::unique_ptr<BaseModule> { return std::make_unique<GrainModule>(o); },
-         "Could not create GRAIN module"},
-    };
-    for (const Maker& maker : makers) {
+    for (const ModuleEntry& entry : moduleList()) {
         try {
-            modules_.push_back(maker.make(this));
+            modules_.push_back(entry.create(this));
         } catch (const std::exception&) {
             // The instance lives on without this module and the ones after it.
-            writeLogLine(maker.failure, kLogError, false);
+            writeLogLine(entry.creationFailure, kLogError, false);
             break;
         }
     }
@@ -81,16 +57,6 @@ BaseModule* TessalinePlugin::module(const std::string& name) const {
     for (const auto& m : modules_)
         if (m->name() == name) return m.get();
     return nullptr;
-}
-
-void TessalinePlugin::describeModules(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
-    ColorManagementModule::describe(toolkit, context);
-    if (!isFilmLightHost()) GlobalSettingsModule::describe(toolkit, context);
-    FreqSepModule::describe(toolkit, context);
-    HalationModule::describe(toolkit, context);
-    DiffusionModule::describe(toolkit, context);
-    GrainModule::describe(toolkit, context);
-    if (isFilmLightHost()) GlobalSettingsModule::describe(toolkit, context);
 }
 
 void TessalinePlugin::changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) {
@@ -130,8 +96,8 @@ RenderContext TessalinePlugin::computeRenderContext(const OFX::RenderArguments& 
         context.reducedRender = args.noSpatialAwareness == "true";
     else
         context.reducedRender = args.renderScale.x < 1.0 || args.renderScale.y < 1.0;
-    context.thumbnailRender = sourceClip_->props().getInt("kOfxImageClipPropThumbnail", 0, 0) != 0 ||
-                              args.thumbnailRender;
+    context.thumbnailRender =
+        sourceClip_->props().getInt("kOfxImageClipPropThumbnail", 0, 0) != 0 || args.thumbnailRender;
     return context;
 }
 
@@ -174,7 +140,7 @@ void TessalinePlugin::updateVramEstimate(const OFX::VRAMRequirementArguments& ar
     if (width == estimateWidth_ && height == estimateHeight_) return;
     estimateWidth_ = width;
     estimateHeight_ = height;
-    vramEstimate_ = kVramBaseBytes + kVramBytesPerPixel * static_cast<double>(width) * static_cast<double>(height);
+    vramEstimate_ = vramEstimate(width, height);
 }
 
 } // namespace PAVO

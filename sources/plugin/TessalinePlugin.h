@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/BaseModule.h"
+#include "framework/ModuleDescribeContext.h"
 #include "framework/ParamToolkit.h"
-#include "modules/ModuleDescribeContext.h"
 #include "plugin/BasePlugin.h"
 
 #include <memory>
@@ -20,10 +20,6 @@ class TessalinePlugin : public BasePlugin {
 public:
     TessalinePlugin(OfxImageEffectHandle handle, IBaseFactory* factory);
     ~TessalinePlugin() override;
-
-    /// Declares the six modules' parameters in the order hosts receive them;
-    /// FilmLight hosts get the conform settings after the grain module.
-    static void describeModules(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
 
     /// The modules in creation order; fewer than six when one failed to build.
     const std::vector<std::unique_ptr<BaseModule>>& modules() const { return modules_; }

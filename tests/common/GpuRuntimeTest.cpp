@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,32 +58,70 @@ TEST(TexSurf, ExhaustedMemoryThrowsWithTheUserMessage) {
     } catch (const PAVO::CudaMemoryException& e) {
         EXPECT_EQ(e.code(), 2);
         EXPECT_EQ(e.userMessage(), "Not enough GPU memory to process this image.");
-        EXPECT_EQ(std::string(e.what()).rfind("CUDA Error: out of memory in TexSurf::allocate cudaMallocArray failed (", 0),
-                  0u);
+        EXPECT_EQ(
+            std::string(e.what()).rfind("CUDA Error: out of memory in TexSurf::allocate cudaMallocArray failed (", 0),
+            0u);
     }
     TexSurf next(0, 8, 8, 4); // only the one allocation failed
     EXPECT_TRUE(next.allocated());
 }
 
 TEST(CudaMemoryException, UserMessagesByCode) {
-    for (const auto& [code, message] : std::vector<std::pair<int, std::string>>{
-             {2, "Not enough GPU memory to process this image."},
-             {101, "Invalid GPU device."},
-             {701, "GPU kernel resources exhausted."},
-             {999, "An unexpected GPU error occurred."}})
+    for (const auto& [code, message] :
+         std::vector<std::pair<int, std::string>>{{2, "Not enough GPU memory to process this image."},
+                                                  {101, "Invalid GPU device."},
+                                                  {701, "GPU kernel resources exhausted."},
+                                                  {999, "An unexpected GPU error occurred."}})
         EXPECT_EQ(PAVO::CudaMemoryException(code, "", "f.cu", 1).userMessage(), message) << code;
     EXPECT_EQ(PAVO::CudaMemoryException(2, "", "f.cu", 1, "own words").userMessage(), "own words");
 }
 
+/// Counts the runs of each pixel of a width-wide grid.
+struct k_countRuns {
+    int width;
+    std::atomic<int>* runs;
+
+    void operator()(int x, int y) const { runs[size_t(y) * width + x].fetch_add(1, std::memory_order_relaxed); }
+};
+
 TEST(Launch, EveryPixelRunsOnceOnAnyThreadCount) {
+    const int width = 37, height = 23;
     for (unsigned threads : {1u, 2u, 3u, 2u, 1u, 3u}) {
         PAVO::gpu::cpu::setThreadCount(threads);
-        const int width = 37, height = 23;
-        std::vector<float4> source(width * height), destination(width * height, make_float4(-1, -1, -1, -1));
-        for (int i = 0; i < width * height; ++i) source[i] = make_float4(float(i), 0, 0, 1);
-        PAVO::gpu::launch2D(nullptr, width, height, PAVO::k_write_BuffToBuff{width, source.data(), destination.data()});
-        for (int i = 0; i < width * height; ++i) ASSERT_EQ(destination[i].x, float(i)) << threads << " threads";
+        std::vector<std::atomic<int>> runs(width * height);
+        PAVO::gpu::launch2D(nullptr, width, height, k_countRuns{width, runs.data()});
+        for (int i = 0; i < width * height; ++i)
+            ASSERT_EQ(runs[i].load(), 1) << "pixel " << i << ", " << threads << " threads";
     }
 }
+
+TEST(Launch, GridsAGpuRefusesFailWithItsErrorAndRunNothing) {
+    std::vector<std::atomic<int>> runs(1);
+    EXPECT_EQ(PAVO::gpu::lastError(), PAVO::gpu::kSuccess);
+    PAVO::gpu::runGrid(nullptr, 1, PAVO::gpu::cpu::kMaxLaunchRows + 1, k_countRuns{1, runs.data()});
+    EXPECT_EQ(PAVO::gpu::lastError(), PAVO::gpu::kErrorInvalidConfiguration);
+    EXPECT_EQ(PAVO::gpu::lastError(), PAVO::gpu::kSuccess); // reading clears it
+    EXPECT_EQ(runs[0].load(), 0);
+}
+
+TEST(TexSurf, SizesAGpuRefusesAreRefused) {
+    for (const auto& [width, height] : {std::pair{0, 4}, {4, 0}, {32769, 4}, {4, 32769}}) {
+        try {
+            TexSurf image(0, width, height, 4);
+            ADD_FAILURE() << width << " x " << height << " was allocated";
+        } catch (const PAVO::CudaMemoryException& e) {
+            EXPECT_EQ(e.code(), PAVO::gpu::kErrorInvalidValue) << width << " x " << height;
+        }
+    }
+}
+
+#if defined(TESSALINE_STRICT_GPU)
+TEST(StrictRuntimeDeathTest, AnAccessOutsideAnImageStopsWithItsCoordinates) {
+    const TexSurf image(0, 5, 3, 1);
+    const auto surface = image.surface<float>();
+    EXPECT_DEATH(surface.write(5, 0, 1.f), "access at \\(5, 0\\) outside its 5 x 3 pixels");
+    EXPECT_DEATH(surface.read(0, -1), "access at \\(0, -1\\) outside its 5 x 3 pixels");
+}
+#endif
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "plugin/PluginFixture.h"
 
-#include "GPU/TessalineProcessor.h"
+#include "engine/TessalineProcessor.h"
 #include "framework/ParamStore.h"
 #include "plugin/TessalinePlugin.h"
 
@@ -76,7 +76,7 @@ TEST_F(SettingsGatherTest, ConformFactorIsTheChoiceOrTheCustomValue) {
     instance->setParam("globalSettings_roi", 7);
     const PAVO::ConformSettings c = gather(0).conform;
     EXPECT_TRUE(c.roiActive);
-    EXPECT_EQ(c.roiFactor, 2.39f);
+    EXPECT_EQ(c.roiRatio, 2.39f);
 }
 
 TEST(ParamStore, UnknownNamesThrowOnReadAndAreIgnoredOnWrite) {

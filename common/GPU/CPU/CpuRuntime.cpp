@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace PAVO::gpu {
@@ -150,6 +153,16 @@ void setReportedMemory(std::optional<std::pair<size_t, size_t>> freeAndTotal) {
 }
 
 namespace detail {
+namespace {
+// As with CUDA, each thread has its own last error, cleared when read.
+thread_local int lastRecordedError = kSuccess;
+} // namespace
+
+int record(int code) {
+    if (code != kSuccess) lastRecordedError = code;
+    return code;
+}
+
 bool reserve(size_t bytes) {
     Memory& m = memory();
     std::lock_guard<std::mutex> lock(m.mutex);
@@ -175,7 +188,7 @@ int streamDevice(Stream, int& device) {
     return kSuccess;
 }
 
-int setDevice(int device) { return device == 0 ? kSuccess : kErrorInvalidDevice; }
+int setDevice(int device) { return cpu::detail::record(device == 0 ? kSuccess : kErrorInvalidDevice); }
 
 int deviceCount(int& count) {
     count = 1;
@@ -183,15 +196,15 @@ int deviceCount(int& count) {
 }
 
 int deviceProperties(int device, DeviceProperties& properties) {
-    if (device != 0) return kErrorInvalidDevice;
+    if (device != 0) return cpu::detail::record(kErrorInvalidDevice);
     std::lock_guard<std::mutex> lock(cpu::memory().mutex);
     properties = DeviceProperties{};
     properties.name = "Tessaline CPU runtime";
     properties.totalMemory = cpu::memory().total;
     properties.multiProcessorCount = static_cast<int>(cpu::threadCount());
     // The limits the kernels are written for, as on a current GPU.
-    properties.maxSurface2D[0] = properties.maxSurface2D[1] = 32768;
-    properties.maxTexture2D[0] = properties.maxTexture2D[1] = 32768;
+    properties.maxSurface2D[0] = properties.maxSurface2D[1] = cpu::kMaxImageExtent;
+    properties.maxTexture2D[0] = properties.maxTexture2D[1] = cpu::kMaxImageExtent;
     properties.maxGridSize[0] = 2147483647;
     properties.maxGridSize[1] = properties.maxGridSize[2] = 65535;
     properties.sharedMemPerBlock = 49152;
@@ -211,14 +224,25 @@ int memoryInfo(size_t& freeBytes, size_t& totalBytes) {
     return kSuccess;
 }
 
-int lastError() { return kSuccess; }
+int lastError() { return std::exchange(cpu::detail::lastRecordedError, kSuccess); }
+
+namespace detail {
+void accessOutside(int x, int y, int width, int height) {
+    std::fprintf(stderr, "GPU image access at (%d, %d) outside its %d x %d pixels\n", x, y, width, height);
+    std::abort();
+}
+} // namespace detail
 
 const char* errorName(int code) {
     switch (code) {
     case kSuccess:
         return "cudaSuccess";
+    case kErrorInvalidValue:
+        return "cudaErrorInvalidValue";
     case kErrorMemoryAllocation:
         return "cudaErrorMemoryAllocation";
+    case kErrorInvalidConfiguration:
+        return "cudaErrorInvalidConfiguration";
     case kErrorInvalidDevice:
         return "cudaErrorInvalidDevice";
     case kErrorLaunchOutOfResources:
@@ -232,8 +256,12 @@ const char* errorString(int code) {
     switch (code) {
     case kSuccess:
         return "no error";
+    case kErrorInvalidValue:
+        return "invalid argument";
     case kErrorMemoryAllocation:
         return "out of memory";
+    case kErrorInvalidConfiguration:
+        return "invalid configuration argument";
     case kErrorInvalidDevice:
         return "invalid device ordinal";
     case kErrorLaunchOutOfResources:

@@ -26,7 +26,14 @@ void failNextAllocations(int count);
 /// (what other processes would use); nothing restores the real figures.
 void setReportedMemory(std::optional<std::pair<size_t, size_t>> freeAndTotal);
 
+/// The largest image side and launch the runtime accepts, as on a current GPU:
+/// images up to 32768 pixels per side, launches up to 65535 blocks of 32 rows.
+inline constexpr int kMaxImageExtent = 32768;
+inline constexpr int kMaxLaunchRows = 65535 * 32;
+
 namespace detail {
+/// Makes `code` (unless success) the calling thread's last error; returns it.
+int record(int code);
 /// Reserves bytes for an image: false when the memory is exhausted (or a failure was asked for).
 bool reserve(size_t bytes);
 void release(size_t bytes);

@@ -1,8 +1,11 @@
 #pragma once
 // The CPU runtime's device types: images live in host memory and kernels are
-// plain inline functions run over rows by the runtime's thread pool.
+// plain inline functions run over rows by the runtime's thread pool. Strict
+// builds (Debug and sanitizer builds) check every image access against the
+// image's size, where a GPU would fault.
 
-#include <cmath>
+#include <cstddef>
+#include <math.h>
 
 #define TESSALINE_HD inline
 #define TESSALINE_DEVICE inline
@@ -21,55 +24,35 @@ namespace PAVO::gpu {
 /// The host's stream; the CPU runtime runs every launch at once.
 using Stream = void*;
 
-namespace detail {
-TESSALINE_HD int clampIndex(int i, int size) { return i < 0 ? 0 : (i >= size ? size - 1 : i); }
+/// What kernels hold of an image: its pixels, rows packed.
 template <class T>
-TESSALINE_HD T mix(const T& a, const T& b, float t);
-template <>
-TESSALINE_HD float mix(const float& a, const float& b, float t) {
-    return a + (b - a) * t;
-}
-template <>
-TESSALINE_HD float2 mix(const float2& a, const float2& b, float t) {
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-}
-template <>
-TESSALINE_HD float4 mix(const float4& a, const float4& b, float t) {
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+using TextureHandle = const T*;
+template <class T>
+using SurfaceHandle = T*;
+
+namespace detail {
+/// Reports an access outside an image and stops the process (strict builds).
+[[noreturn]] void accessOutside(int x, int y, int width, int height);
+
+TESSALINE_HD size_t pixelIndex(int x, int y, int width, [[maybe_unused]] int height) {
+#if defined(TESSALINE_STRICT_GPU)
+    if (x < 0 || y < 0 || x >= width || y >= height) accessOutside(x, y, width, height);
+#endif
+    return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
 }
 } // namespace detail
 
-/// Read access to an image as a texture: edge-clamped texels and linear
-/// filtering at normalized coordinates, as the GPU's texture unit gives them.
 template <class T>
-struct Texture {
-    const T* data;
-    int width, height;
-
-    /// The texel (x, y); coordinates beyond the edge read the edge.
-    TESSALINE_HD T texel(int x, int y) const {
-        return data[detail::clampIndex(y, height) * width + detail::clampIndex(x, width)];
-    }
-    /// Linear filtering at normalized (u, v): texel centres return the texel.
-    TESSALINE_HD T sample(float u, float v) const {
-        const float fx = u * width - 0.5f, fy = v * height - 0.5f;
-        const float x0 = std::floor(fx), y0 = std::floor(fy);
-        const float ax = fx - x0, ay = fy - y0;
-        const int ix = static_cast<int>(x0), iy = static_cast<int>(y0);
-        const T top = detail::mix(texel(ix, iy), texel(ix + 1, iy), ax);
-        const T bottom = detail::mix(texel(ix, iy + 1), texel(ix + 1, iy + 1), ax);
-        return detail::mix(top, bottom, ay);
-    }
-};
-
-/// Read and write access to an image at whole pixels.
+TESSALINE_HD T fetchTexel(TextureHandle<T> image, int x, int y, int width, int height) {
+    return image[detail::pixelIndex(x, y, width, height)];
+}
 template <class T>
-struct Surface {
-    T* data;
-    int width, height;
-
-    TESSALINE_HD T read(int x, int y) const { return data[y * width + x]; }
-    TESSALINE_HD void write(int x, int y, const T& value) const { data[y * width + x] = value; }
-};
+TESSALINE_HD T loadPixel(SurfaceHandle<T> image, int x, int y, int width, int height) {
+    return image[detail::pixelIndex(x, y, width, height)];
+}
+template <class T>
+TESSALINE_HD void storePixel(SurfaceHandle<T> image, int x, int y, int width, int height, const T& value) {
+    image[detail::pixelIndex(x, y, width, height)] = value;
+}
 
 } // namespace PAVO::gpu

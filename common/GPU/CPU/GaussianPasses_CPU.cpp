@@ -57,8 +57,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveLinePai
         // Step i with the previous step's lines; its own lines go to the other
         // set of registers, so two steps in turn need no copies.
         const auto step = [&](int i, const Pack& prevLow0, const Pack& prevLow1, const Pack& prevHigh0,
-                              const Pack& prevHigh1, Pack& nextLow0, Pack& nextLow1, Pack& nextHigh0,
-                              Pack& nextHigh1) {
+                              const Pack& prevHigh1, Pack& nextLow0, Pack& nextLow1, Pack& nextHigh0, Pack& nextHigh1) {
             nextLow0 = *at(-i, 0);
             nextLow1 = *at(-i, 1);
             nextHigh0 = *at(1 + i, 0);
@@ -134,8 +133,7 @@ void finishPixels(const T* sums, int sumStride, T* out, int count, int first, in
             for (int d = kGaussianTile + 1; d <= taps.radius; ++d) {
                 const int p = position + side * d;
                 const bool inside = p >= 0 && p < length;
-                if (!addFarTap(d, inside, line(i, std::clamp(p, 0, length - 1)), taps.sigma, near.norm, sum,
-                               weightSum))
+                if (!addFarTap(d, inside, line(i, std::clamp(p, 0, length - 1)), taps.sigma, near.norm, sum, weightSum))
                     break;
             }
         out[i] = gaussianResult(sum, weightSum);
@@ -160,7 +158,7 @@ void horizontalPass(const gpu::Texture<T>& source, const gpu::Surface<T>& destin
         const T* rows[kTileRows];
         for (int tile = begin; tile < end; ++tile) {
             const int y0 = tile * kTileRows, tileRows = std::min(kTileRows, source.height - y0);
-            for (int t = 0; t < tileRows; ++t) rows[t] = source.data + static_cast<size_t>(y0 + t) * width;
+            for (int t = 0; t < tileRows; ++t) rows[t] = source.handle + static_cast<size_t>(y0 + t) * width;
             for (int x0 = 0; x0 < width; x0 += kChunkPixels) {
                 const int pixels = std::min(kChunkPixels, width - x0);
                 for (int l = 0; l < pixels + 2 * reach + 2; ++l) {
@@ -170,13 +168,13 @@ void horizontalPass(const gpu::Texture<T>& source, const gpu::Surface<T>& destin
                 }
                 float* out = reinterpret_cast<float*>(sums.data());
                 for (int p = 0; p < pixels; p += 2)
-                    convolveLinePair(lines.data() + reach + p, 0, tileRows * floatsOf<T>(), near.weights.data(),
-                                     reach, out + p * kTileLineFloats, out + (p + 1) * kTileLineFloats);
+                    convolveLinePair(lines.data() + reach + p, 0, tileRows * floatsOf<T>(), near.weights.data(), reach,
+                                     out + p * kTileLineFloats, out + (p + 1) * kTileLineFloats);
                 for (int t = 0; t < tileRows; ++t) {
                     const T* row = rows[t];
-                    finishPixels(sums.data() + t, kTileRows,
-                                 destination.data + static_cast<size_t>(y0 + t) * width + x0, pixels, x0, 1, width,
-                                 [row](int, int p) { return row[p]; }, taps, near);
+                    finishPixels(
+                        sums.data() + t, kTileRows, destination.handle + static_cast<size_t>(y0 + t) * width + x0,
+                        pixels, x0, 1, width, [row](int, int p) { return row[p]; }, taps, near);
                 }
             }
         }
@@ -194,7 +192,7 @@ void verticalPass(const gpu::Texture<T>& source, const gpu::Surface<T>& destinat
     const int blockFloats = std::max(2 * kPackFloats, budget / (2 * kPackFloats) * (2 * kPackFloats));
     std::vector<const float*> clampedRows(height + 2 * reach + 2);
     for (int r = 0; r < static_cast<int>(clampedRows.size()); ++r)
-        clampedRows[r] = reinterpret_cast<const float*>(source.data) +
+        clampedRows[r] = reinterpret_cast<const float*>(source.handle) +
                          static_cast<size_t>(std::clamp(r - reach, 0, height - 1)) * rowFloats;
     gpu::cpu::parallelRows(height, [&](int begin, int end) {
         std::vector<T> sums0(blockFloats / channels), sums1(blockFloats / channels);
@@ -206,10 +204,10 @@ void verticalPass(const gpu::Texture<T>& source, const gpu::Surface<T>& destinat
                                  reinterpret_cast<float*>(sums0.data()), reinterpret_cast<float*>(sums1.data()));
                 for (int row = y; row < std::min(y + 2, end); ++row) {
                     const auto read = [&source, x0](int i, int p) {
-                        return source.data[static_cast<size_t>(p) * source.width + x0 + i];
+                        return source.handle[static_cast<size_t>(p) * source.width + x0 + i];
                     };
                     finishPixels(row == y ? sums0.data() : sums1.data(), 1,
-                                 destination.data + static_cast<size_t>(row) * width + x0, count / channels, row, 0,
+                                 destination.handle + static_cast<size_t>(row) * width + x0, count / channels, row, 0,
                                  height, read, taps, near);
                 }
             }

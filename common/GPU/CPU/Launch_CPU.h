@@ -1,20 +1,32 @@
 #pragma once
-// Kernel launch on the CPU runtime: the kernel functor runs for every pixel of
-// a width × height grid, row by row, on the runtime's threads. The inner loop is
-// a plain loop over x the compiler can vectorise.
+// Kernel grids on the CPU runtime: the kernel functor runs for every pixel,
+// row by row, on the runtime's threads. The loop over a row is built for the
+// baseline x86-64 and for x86-64-v3 (AVX2, FMA), chosen once when the library
+// is loaded; kernels written branch-free vectorise across the pixels of a row.
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Device.h"
 
 namespace PAVO::gpu {
 
+namespace detail {
 template <class Kernel>
-void launch2D(Stream, int width, int height, const Kernel& kernel) {
-    if (width <= 0 || height <= 0) return;
-    cpu::parallelRows(height, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-            for (int x = 0; x < width; ++x) kernel(x, y);
-    });
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void runRows(const Kernel& kernel, int width, int begin,
+                                                                         int end) {
+    for (int y = begin; y < end; ++y)
+        for (int x = 0; x < width; ++x) kernel(x, y);
+}
+} // namespace detail
+
+/// Runs the grid as CUDA would accept it: taller grids than a GPU launches fail
+/// with its configuration error and run nothing.
+template <class Kernel>
+void runGrid(Stream, int width, int height, const Kernel& kernel) {
+    if (height > cpu::kMaxLaunchRows) {
+        cpu::detail::record(kErrorInvalidConfiguration);
+        return;
+    }
+    cpu::parallelRows(height, [&](int begin, int end) { detail::runRows(kernel, width, begin, end); });
 }
 
 } // namespace PAVO::gpu

@@ -18,6 +18,10 @@ bool TexSurf::allocated() const { return data_ != nullptr; }
 void TexSurf::allocate(int device, int width, int height, int channels) {
     free();
     remember(device, width, height, channels);
+    // The sizes a GPU refuses are refused here too.
+    if (width < 1 || height < 1 || width > gpu::cpu::kMaxImageExtent || height > gpu::cpu::kMaxImageExtent)
+        throw CudaMemoryException(gpu::kErrorInvalidValue, "TexSurf::allocate cudaMallocArray failed", __FILE__,
+                                  __LINE__);
     const size_t bytes = bytesFor(width, height, channels);
     if (!gpu::cpu::detail::reserve(bytes))
         throw CudaMemoryException(gpu::kErrorMemoryAllocation, "TexSurf::allocate cudaMallocArray failed", __FILE__,

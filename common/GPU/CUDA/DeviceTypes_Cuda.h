@@ -1,6 +1,7 @@
 #pragma once
 // The CUDA back end's device types: images are CUDA arrays read through
-// texture objects and read or written through surface objects.
+// texture objects (point sampling, unnormalised coordinates) and read or
+// written through surface objects, which fault outside the image.
 
 #include <cuda_runtime.h>
 
@@ -12,31 +13,31 @@ namespace PAVO::gpu {
 using Stream = cudaStream_t;
 
 template <class T>
-struct Texture {
-    cudaTextureObject_t texture;
-    int width, height;
-
-#if defined(__CUDACC__)
-    /// The texel (x, y), read at its centre; beyond the edge the edge is read.
-    __device__ T texel(int x, int y) const {
-        return tex2D<T>(texture, (x + 0.5f) / width, (y + 0.5f) / height);
-    }
-    /// Hardware linear filtering at normalized (u, v).
-    __device__ T sample(float u, float v) const { return tex2D<T>(texture, u, v); }
-#endif
-};
-
+using TextureHandle = cudaTextureObject_t;
 template <class T>
-struct Surface {
-    cudaSurfaceObject_t surface;
-    int width, height;
+using SurfaceHandle = cudaSurfaceObject_t;
+
+// Defined for device code only; host compilers see the declarations.
+template <class T>
+__device__ T fetchTexel(TextureHandle<T> image, int x, int y, int width, int height);
+template <class T>
+__device__ T loadPixel(SurfaceHandle<T> image, int x, int y, int width, int height);
+template <class T>
+__device__ void storePixel(SurfaceHandle<T> image, int x, int y, int width, int height, const T& value);
 
 #if defined(__CUDACC__)
-    __device__ T read(int x, int y) const { return surf2Dread<T>(surface, x * static_cast<int>(sizeof(T)), y); }
-    __device__ void write(int x, int y, const T& value) const {
-        surf2Dwrite(value, surface, x * static_cast<int>(sizeof(T)), y);
-    }
+template <class T>
+__device__ inline T fetchTexel(TextureHandle<T> image, int x, int y, int, int) {
+    return tex2D<T>(image, x + 0.5f, y + 0.5f);
+}
+template <class T>
+__device__ inline T loadPixel(SurfaceHandle<T> image, int x, int y, int, int) {
+    return surf2Dread<T>(image, x * static_cast<int>(sizeof(T)), y);
+}
+template <class T>
+__device__ inline void storePixel(SurfaceHandle<T> image, int x, int y, int, int, const T& value) {
+    surf2Dwrite(value, image, x * static_cast<int>(sizeof(T)), y);
+}
 #endif
-};
 
 } // namespace PAVO::gpu

@@ -3,6 +3,7 @@
 // segment and its aprons sit in shared memory; radii beyond one tile reload
 // the tile once per side and extra tile.
 
+#include "common/GPU/CudaErrors.h"
 #include "common/GPU/Filters/GaussianPasses.h"
 
 namespace PAVO {
@@ -104,11 +105,13 @@ void passes(gpu::Stream stream, const TexSurf& source, const TexSurf& intermedia
     const int width = source.width(), height = source.height();
     const size_t shared = kTileElements * sizeof(T);
     const dim3 horizontal((width + kGaussianTile - 1) / kGaussianTile, height, 1);
-    k_gaussianFilterH<T><<<horizontal, kGaussianTile, shared, stream>>>(source.texture<T>(),
-                                                                         intermediate.surface<T>(), taps);
+    k_gaussianFilterH<T>
+        <<<horizontal, kGaussianTile, shared, stream>>>(source.texture<T>(), intermediate.surface<T>(), taps);
+    TESSALINE_CHECK_CUDA(cudaGetLastError());
     const dim3 vertical((height + kGaussianTile - 1) / kGaussianTile, width, 1);
-    k_gaussianFilterV<T><<<vertical, kGaussianTile, shared, stream>>>(intermediate.texture<T>(),
-                                                                       destination.surface<T>(), taps);
+    k_gaussianFilterV<T>
+        <<<vertical, kGaussianTile, shared, stream>>>(intermediate.texture<T>(), destination.surface<T>(), taps);
+    TESSALINE_CHECK_CUDA(cudaGetLastError());
 }
 
 } // namespace

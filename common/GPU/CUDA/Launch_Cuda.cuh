@@ -1,5 +1,5 @@
 #pragma once
-// Kernel launch on CUDA: one thread per pixel in 32 × 32 blocks on the host's
+// Kernel grids on CUDA: one thread per pixel in 32 × 32 blocks on the host's
 // stream; threads outside the grid do nothing.
 
 #include "common/GPU/Device.h"
@@ -14,8 +14,7 @@ __global__ void runKernel2D(Kernel kernel, int width, int height) {
 }
 
 template <class Kernel>
-void launch2D(Stream stream, int width, int height, const Kernel& kernel) {
-    if (width <= 0 || height <= 0) return;
+void runGrid(Stream stream, int width, int height, const Kernel& kernel) {
     const dim3 block(32, 32, 1);
     const dim3 grid((width + 31) >> 5, (height + 31) >> 5, 1);
     runKernel2D<<<grid, block, 0, stream>>>(kernel, width, height);

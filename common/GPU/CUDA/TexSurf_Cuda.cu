@@ -29,9 +29,11 @@ void TexSurf::allocate(int device, int width, int height, int channels) {
     cudaTextureDesc sampling{};
     sampling.addressMode[0] = cudaAddressModeClamp;
     sampling.addressMode[1] = cudaAddressModeClamp;
-    sampling.filterMode = cudaFilterModeLinear;
+    // Kernels filter in float themselves (gpu::Texture::sample): the texture
+    // unit only fetches whole texels.
+    sampling.filterMode = cudaFilterModePoint;
     sampling.readMode = cudaReadModeElementType;
-    sampling.normalizedCoords = 1;
+    sampling.normalizedCoords = 0;
     status = cudaCreateTextureObject(&texture_, &resource, &sampling, nullptr);
     if (status != cudaSuccess) {
         cudaFreeArray(array_);

@@ -10,6 +10,10 @@ namespace PAVO {
 
 class LanczosFilter {
 public:
+    /// GPU memory per image pixel: the intermediate image it borrows (the
+    /// weight tables are one row and column).
+    static constexpr double kBytesPerPixel = 4 * sizeof(float);
+
     /// Acquires a buffer set without reduced images for (width, height, four
     /// channels) and allocates the weight tables; `channels` must be 4 and the
     /// scale valid (std::invalid_argument otherwise). An empty set from the

@@ -1,17 +1,11 @@
 #include "common/GPU/Filters/SpatialFilterPool.h"
 
-#include "utils/PluginLog.h"
+#include "common/GPU/Log.h"
 
 #include <functional>
 #include <stdexcept>
 
 namespace PAVO {
-
-ChannelFormat channelFormatFor(int channels) {
-    if (channels == 1) return ChannelFormat::F1;
-    if (channels == 2) return ChannelFormat::F2;
-    return ChannelFormat::F4;
-}
 
 int channelCount(ChannelFormat format) {
     switch (format) {
@@ -60,11 +54,11 @@ int reducedExtent(int fullExtent, int index) {
     return extent > 0 ? extent : 1;
 }
 
-// --- CudaSpatialBufferSet ---------------------------------------------------------------------------------------
+// --- SpatialBufferSet ---------------------------------------------------------------------------------------
 
-CudaSpatialBufferSet::CudaSpatialBufferSet(int device, const BufferSetKey& key) : device_(device), key_(key) {}
+SpatialBufferSet::SpatialBufferSet(int device, const BufferSetKey& key) : device_(device), key_(key) {}
 
-bool CudaSpatialBufferSet::allocateMain() {
+bool SpatialBufferSet::allocateMain() {
     if (!describesImage()) {
         release();
         return false;
@@ -73,7 +67,7 @@ bool CudaSpatialBufferSet::allocateMain() {
     return true;
 }
 
-bool CudaSpatialBufferSet::allocateDownsample() {
+bool SpatialBufferSet::allocateDownsample() {
     if (!describesImage()) {
         release();
         return false;
@@ -89,13 +83,13 @@ bool CudaSpatialBufferSet::allocateDownsample() {
     return true;
 }
 
-void CudaSpatialBufferSet::release() {
+void SpatialBufferSet::release() {
     main_.reset();
     for (auto& image : reduced_) image.reset();
     downsampleAllocated_ = false;
 }
 
-TexSurf* CudaSpatialBufferSet::downsampleImage(int index) const {
+TexSurf* SpatialBufferSet::downsampleImage(int index) const {
     if (index < 0 || index >= kReducedImageCount) return nullptr;
     return reduced_[index].get();
 }
@@ -104,13 +98,13 @@ SpatialBufferSetHandle acquireForFilter(ISpatialFilterPool& pool, const BufferSe
                                         const char* failure) {
     SpatialBufferSetHandle set = pool.acquire(key, needReduced);
     if (!set) {
-        writeLogLine(failure, kLogError, false);
+        gpu::logLine(gpu::LogLevel::Error, failure);
         throw std::runtime_error(failure);
     }
     return set;
 }
 
-// --- CudaSpatialFilterPool --------------------------------------------------------------------------------------
+// --- SpatialFilterPool --------------------------------------------------------------------------------------
 
 std::string bytesText(int64_t bytes) {
     if (bytes <= 1023) return std::to_string(bytes) + " B";
@@ -118,21 +112,21 @@ std::string bytesText(int64_t bytes) {
     return std::to_string(bytes / 1048576) + " MB";
 }
 
-CudaSpatialFilterPool::CudaSpatialFilterPool(int device) : device_(device), sets_(8) { sets_.max_load_factor(1.f); }
+SpatialFilterPool::SpatialFilterPool(int device) : device_(device), sets_(8) { sets_.max_load_factor(1.f); }
 
-CudaSpatialFilterPool::~CudaSpatialFilterPool() {
+SpatialFilterPool::~SpatialFilterPool() {
     std::lock_guard<std::mutex> lock(mutex_);
     sets_.clear();
 }
 
-SpatialBufferSetHandle CudaSpatialFilterPool::acquire(const BufferSetKey& key, bool needReduced) {
+SpatialBufferSetHandle SpatialFilterPool::acquire(const BufferSetKey& key, bool needReduced) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = sets_.find(key);
     if (found != sets_.end()) {
-        const std::shared_ptr<CudaSpatialBufferSet>& set = found->second;
+        const std::shared_ptr<SpatialBufferSet>& set = found->second;
         if (needReduced && !set->hasDownsample() && !set->allocateDownsample()) {
-            writeLogLine("[SpatialFilter Pool] Downsample buffer allocation failed for: " + key.description(),
-                         kLogError, false);
+            gpu::logLine(gpu::LogLevel::Error,
+                         "[SpatialFilter Pool] Downsample buffer allocation failed for: " + key.description());
             return {};
         }
         ++acquisitions_;
@@ -140,14 +134,15 @@ SpatialBufferSetHandle CudaSpatialFilterPool::acquire(const BufferSetKey& key, b
     }
     // A new set enters the map only once every image it needs exists; an
     // exception on the way destroys it with whatever it had allocated.
-    auto set = std::make_shared<CudaSpatialBufferSet>(device_, key);
+    auto set = std::make_shared<SpatialBufferSet>(device_, key);
     if (!set->allocateMain()) {
-        writeLogLine("[SpatialFilter Pool] Main buffer allocation failed for: " + key.description(), kLogError, false);
+        gpu::logLine(gpu::LogLevel::Error,
+                     "[SpatialFilter Pool] Main buffer allocation failed for: " + key.description());
         return {};
     }
     if (needReduced && !set->allocateDownsample()) {
-        writeLogLine("[SpatialFilter Pool] Downsample buffer allocation failed for: " + key.description(), kLogError,
-                     false);
+        gpu::logLine(gpu::LogLevel::Error,
+                     "[SpatialFilter Pool] Downsample buffer allocation failed for: " + key.description());
         return {};
     }
     sets_.emplace(key, set);
@@ -157,22 +152,22 @@ SpatialBufferSetHandle CudaSpatialFilterPool::acquire(const BufferSetKey& key, b
     return set;
 }
 
-void CudaSpatialFilterPool::markDirty() {
+void SpatialFilterPool::markDirty() {
     std::lock_guard<std::mutex> lock(mutex_);
     dirty_ = true;
 }
 
-void CudaSpatialFilterPool::purgeIfDirty() {
+void SpatialFilterPool::purgeIfDirty() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (dirty_) purgeLocked();
 }
 
-void CudaSpatialFilterPool::purge() {
+void SpatialFilterPool::purge() {
     std::lock_guard<std::mutex> lock(mutex_);
     purgeLocked();
 }
 
-void CudaSpatialFilterPool::purgeLocked() {
+void SpatialFilterPool::purgeLocked() {
     for (auto it = sets_.begin(); it != sets_.end();) {
         if (it->second.use_count() == 1) {
             totalBytes_ -= it->first.bytes();
@@ -184,7 +179,7 @@ void CudaSpatialFilterPool::purgeLocked() {
     dirty_ = false;
 }
 
-size_t CudaSpatialFilterPool::setCount() const {
+size_t SpatialFilterPool::setCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return sets_.size();
 }

@@ -18,7 +18,9 @@ namespace PAVO {
 enum class ChannelFormat : int32_t { F1 = 0, F2 = 1, F4 = 2 };
 
 /// 1 → F1, 2 → F2, any other count → F4 (the layouts TexSurf stores).
-ChannelFormat channelFormatFor(int channels);
+constexpr ChannelFormat channelFormatFor(int channels) {
+    return channels == 1 ? ChannelFormat::F1 : (channels == 2 ? ChannelFormat::F2 : ChannelFormat::F4);
+}
 /// 1, 2 or 4.
 int channelCount(ChannelFormat format);
 /// "F1", "F2" or "F4".
@@ -37,6 +39,14 @@ struct BufferSetKey {
     /// the set with its reduced images, counted whether or not they exist.
     int64_t bytes() const;
 };
+
+/// Bytes per full-size pixel of a set of `format` (its reduced images
+/// counted as BufferSetKey::bytes counts them): what a filter's intermediates
+/// add to a frame's GPU memory at most.
+constexpr double bufferSetBytesPerPixel(ChannelFormat format) {
+    const double channels = format == ChannelFormat::F1 ? 1.0 : (format == ChannelFormat::F2 ? 2.0 : 4.0);
+    return 4.0 * channels * (1.0 + 2.0 * (1.0 / 4 + 1.0 / 16 + 1.0 / 64));
+}
 
 struct BufferSetKeyHash {
     size_t operator()(const BufferSetKey& key) const noexcept;
@@ -71,9 +81,9 @@ public:
     virtual bool hasDownsample() const = 0;
 };
 
-class CudaSpatialBufferSet final : public ISpatialBufferSet {
+class SpatialBufferSet final : public ISpatialBufferSet {
 public:
-    CudaSpatialBufferSet(int device, const BufferSetKey& key);
+    SpatialBufferSet(int device, const BufferSetKey& key);
 
     bool allocateMain() override;
     bool allocateDownsample() override;
@@ -129,13 +139,13 @@ SpatialBufferSetHandle acquireForFilter(ISpatialFilterPool& pool, const BufferSe
 /// (integer divisions).
 std::string bytesText(int64_t bytes);
 
-class CudaSpatialFilterPool final : public ISpatialFilterPool {
+class SpatialFilterPool final : public ISpatialFilterPool {
 public:
-    explicit CudaSpatialFilterPool(int device);
+    explicit SpatialFilterPool(int device);
     /// Frees every set, under the pool's mutex.
-    ~CudaSpatialFilterPool() override;
-    CudaSpatialFilterPool(const CudaSpatialFilterPool&) = delete;
-    CudaSpatialFilterPool& operator=(const CudaSpatialFilterPool&) = delete;
+    ~SpatialFilterPool() override;
+    SpatialFilterPool(const SpatialFilterPool&) = delete;
+    SpatialFilterPool& operator=(const SpatialFilterPool&) = delete;
 
     SpatialBufferSetHandle acquire(const BufferSetKey& key, bool needReduced) override;
     void markDirty() override;
@@ -153,7 +163,7 @@ private:
     void purgeLocked();
 
     int device_;
-    std::unordered_map<BufferSetKey, std::shared_ptr<CudaSpatialBufferSet>, BufferSetKeyHash> sets_;
+    std::unordered_map<BufferSetKey, std::shared_ptr<SpatialBufferSet>, BufferSetKeyHash> sets_;
     bool dirty_ = false;
     mutable std::mutex mutex_;
     std::atomic<int64_t> totalBytes_{0};

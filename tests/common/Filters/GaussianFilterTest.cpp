@@ -16,8 +16,8 @@
 namespace {
 
 using namespace filters_test;
-using PAVO::CudaSpatialFilterPool;
 using PAVO::GaussianFilter;
+using PAVO::SpatialFilterPool;
 using PAVO::TexSurf;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -55,9 +55,9 @@ TEST(GaussianPlan, RadiusAndWorkingLevelFollowSigma) {
         float effectiveSigma;
         int radius;
     };
-    for (const Row& row : {Row{0.1f, 0, 0.1f, 1}, Row{1.f, 0, 1.f, 3}, Row{19.9f, 0, 19.9f, 60},
-                           Row{20.f, 2, 10.f, 30}, Row{39.9f, 2, 19.95f, 60}, Row{40.f, 4, 10.f, 30},
-                           Row{79.9f, 4, 19.975f, 60}, Row{80.f, 8, 10.f, 30}, Row{200.f, 8, 25.f, 75}}) {
+    for (const Row& row : {Row{0.1f, 0, 0.1f, 1}, Row{1.f, 0, 1.f, 3}, Row{19.9f, 0, 19.9f, 60}, Row{20.f, 2, 10.f, 30},
+                           Row{39.9f, 2, 19.95f, 60}, Row{40.f, 4, 10.f, 30}, Row{79.9f, 4, 19.975f, 60},
+                           Row{80.f, 8, 10.f, 30}, Row{200.f, 8, 25.f, 75}}) {
         const PAVO::GaussianPlan plan = PAVO::planGaussian(row.sigma);
         EXPECT_EQ(plan.factor, row.factor) << row.sigma;
         EXPECT_FLOAT_EQ(plan.effectiveSigma, row.effectiveSigma) << row.sigma;
@@ -84,11 +84,11 @@ TYPED_TEST(GaussianBlur, FullSizeBlurMatchesTheNaiveConvolution) {
         int width, height;
         float sigma;
     };
-    for (const Case& k : {Case{"odd size, small sigma", 37, 23, 0.6f}, Case{"odd size", 37, 23, 3.3f},
-                          Case{"radius beyond the image", 37, 23, 12.f},
-                          Case{"wider than the work units", 300, 9, 12.f}, Case{"one pixel wide", 1, 17, 2.f},
-                          Case{"one pixel high", 17, 1, 2.f}, Case{"one pixel", 1, 1, 5.f}}) {
-        CudaSpatialFilterPool pool(0);
+    for (const Case& k :
+         {Case{"odd size, small sigma", 37, 23, 0.6f}, Case{"odd size", 37, 23, 3.3f},
+          Case{"radius beyond the image", 37, 23, 12.f}, Case{"wider than the work units", 300, 9, 12.f},
+          Case{"one pixel wide", 1, 17, 2.f}, Case{"one pixel high", 17, 1, 2.f}, Case{"one pixel", 1, 1, 5.f}}) {
+        SpatialFilterPool pool(0);
         TexSurf source(0, k.width, k.height, channels), destination(0, k.width, k.height, channels);
         fill<T>(source, pattern);
         GaussianFilter blur(0, pool, k.width, k.height, k.sigma, channels);
@@ -109,7 +109,7 @@ TYPED_TEST(GaussianBlur, InPlaceGivesTheSameImage) {
     using T = TypeParam;
     constexpr int channels = channelsOf<T>();
     for (const float sigma : {2.5f, 30.f}) {
-        CudaSpatialFilterPool pool(0);
+        SpatialFilterPool pool(0);
         TexSurf image(0, 41, 19, channels), separate(0, 41, 19, channels);
         fill<T>(image, pattern);
         GaussianFilter blur(0, pool, 41, 19, sigma, channels);
@@ -123,7 +123,7 @@ TYPED_TEST(GaussianBlur, InPlaceGivesTheSameImage) {
 }
 
 TEST(GaussianBlur, FourChannelsBlurColourAndWriteTheWeightReciprocalAsFourth) {
-    CudaSpatialFilterPool pool(0);
+    SpatialFilterPool pool(0);
     TexSurf source(0, 9, 7, 4), destination(0, 9, 7, 4);
     fill<float4>(source, [](int x, int y, int c) { return c == 3 ? 0.5f + 0.05f * float(x + y) : 2.f; });
     GaussianFilter blur(0, pool, 9, 7, 0.4f, 4);
@@ -147,7 +147,7 @@ TYPED_TEST(GaussianBlur, DownsampledBlurOnOddSizesWritesEveryPixel) {
     };
     for (const Case& k : {Case{37, 23, 20.f}, Case{37, 23, 40.f}, Case{37, 23, 80.f}, Case{1998, 1080, 80.f},
                           Case{2048, 858, 80.f}, Case{5, 3, 80.f}, Case{1, 1, 20.f}}) {
-        CudaSpatialFilterPool pool(0);
+        SpatialFilterPool pool(0);
         TexSurf source(0, k.width, k.height, channels), destination(0, k.width, k.height, channels);
         fill<T>(source, [&](int, int, int c) { return colour[c]; });
         fill<T>(destination, [&](int, int, int) { return kSentinel; });
@@ -164,7 +164,7 @@ TYPED_TEST(GaussianBlur, DownsampledBlurOnOddSizesWritesEveryPixel) {
 }
 
 TEST(GaussianBlur, DownsampledBlurRepeatsTheLastColumnAndRowOfOddSizes) {
-    CudaSpatialFilterPool pool(0);
+    SpatialFilterPool pool(0);
     const int width = 45, height = 29;
     TexSurf source(0, width, height, 1), destination(0, width, height, 1);
     fill<float>(source, pattern);
@@ -182,7 +182,7 @@ TEST(GaussianBlur, DownsampledBlurApproximatesTheFullSizeBlur) {
     for (const float sigma : {20.f, 40.f, 80.f}) {
         const int width = int(16 * sigma), height = 5;
         const double period = 0.75 * sigma;
-        CudaSpatialFilterPool pool(0);
+        SpatialFilterPool pool(0);
         TexSurf source(0, width, height, 1), destination(0, width, height, 1);
         fill<float>(source, [&](int x, int, int) { return float(std::sin(x / period)); });
         GaussianFilter(0, pool, width, height, sigma, 1).apply(nullptr, source, destination);
@@ -249,7 +249,7 @@ TEST(GaussianPasses, RadiiBeyondOneTileEndWithTheTailAtTheEdges) {
 }
 
 TEST(GaussianFilter, RejectsImagesOfAnotherSizeOrFormat) {
-    CudaSpatialFilterPool pool(0);
+    SpatialFilterPool pool(0);
     GaussianFilter blur(0, pool, 16, 8, 2.f, 2);
     TexSurf right(0, 16, 8, 2), wide(0, 17, 8, 2), fourChannels(0, 16, 8, 4);
     EXPECT_NO_THROW(blur.apply(nullptr, right));

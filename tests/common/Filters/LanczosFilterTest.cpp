@@ -13,8 +13,8 @@
 namespace {
 
 using namespace filters_test;
-using PAVO::CudaSpatialFilterPool;
 using PAVO::LanczosFilter;
+using PAVO::SpatialFilterPool;
 using PAVO::TexSurf;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -42,7 +42,7 @@ double referenceLanczos(const TexSurf& source, int x, int y, int c, double sx, d
 }
 
 TEST(LanczosFilter, ScaleOneReproducesTheImage) {
-    CudaSpatialFilterPool pool(0);
+    SpatialFilterPool pool(0);
     TexSurf image(0, 23, 17, 4), original(0, 23, 17, 4);
     fill<float4>(image, pattern);
     fill<float4>(original, pattern);
@@ -63,7 +63,7 @@ TEST(LanczosFilter, MatchesTheTwoDimensionalSumAtEveryPixel) {
     // 0.5: the top-left half holds the reduced image; beyond, the clamped edge.
     for (const Case& k : {Case{0.5f, 0.5f, 24, 18}, Case{0.5f, 0.5f, 23, 17}, Case{2.f, 1.25f, 19, 13},
                           Case{0.3f, 1.7f, 31, 9}, Case{1.2f, 1.2f, 1, 7}}) {
-        CudaSpatialFilterPool pool(0);
+        SpatialFilterPool pool(0);
         TexSurf image(0, k.width, k.height, 4), original(0, k.width, k.height, 4);
         fill<float4>(image, pattern);
         fill<float4>(original, pattern);
@@ -79,7 +79,7 @@ TEST(LanczosFilter, MatchesTheTwoDimensionalSumAtEveryPixel) {
 }
 
 TEST(LanczosFilter, RejectsBadScalesAndMismatchedImages) {
-    CudaSpatialFilterPool pool(0);
+    SpatialFilterPool pool(0);
     EXPECT_THROW(LanczosFilter(0, pool, 8, 8, make_float2(1.f, 1.f), 2), std::invalid_argument);
     LanczosFilter filter(0, pool, 8, 8, make_float2(1.f, 1.f), 4);
     EXPECT_THROW(filter.setScale(make_float2(0.f, 1.f)), std::invalid_argument);

@@ -1,11 +1,11 @@
 // The filter pool: keys, byte counts, sharing between filters, purging, and
 // its state when GPU memory runs out.
 
+#include "common/GPU/Filters/SpatialFilterPool.h"
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/CudaErrors.h"
 #include "common/GPU/Filters/GaussianFilter.h"
 #include "common/GPU/Filters/LanczosFilter.h"
-#include "common/GPU/Filters/SpatialFilterPool.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ namespace {
 
 using PAVO::BufferSetKey;
 using PAVO::ChannelFormat;
-using PAVO::CudaSpatialFilterPool;
 using PAVO::GaussianFilter;
 using PAVO::LanczosFilter;
+using PAVO::SpatialFilterPool;
 
 TEST(BufferSetKey, DescriptionAndBytes) {
     struct Row {
@@ -49,8 +49,8 @@ TEST(BytesText, UnitsChangeAtOneKibiAndOneMebibyte) {
         EXPECT_EQ(PAVO::bytesText(bytes), text) << bytes;
 }
 
-TEST(CudaSpatialFilterPool, FiltersOfOneSizeAndFormatShareOneSet) {
-    CudaSpatialFilterPool pool(0);
+TEST(SpatialFilterPool, FiltersOfOneSizeAndFormatShareOneSet) {
+    SpatialFilterPool pool(0);
     GaussianFilter a(0, pool, 64, 32, 3.f, 4), b(0, pool, 64, 32, 45.f, 4);
     EXPECT_EQ(pool.setCount(), 1u);
     EXPECT_EQ(pool.createdCount(), 1);
@@ -65,8 +65,8 @@ TEST(CudaSpatialFilterPool, FiltersOfOneSizeAndFormatShareOneSet) {
     EXPECT_EQ(pool.totalBytesText(), PAVO::bytesText(f4.bytes() + f1.bytes()));
 }
 
-TEST(CudaSpatialFilterPool, ASetMadeWithoutReducedImagesGainsThemWhenAsked) {
-    CudaSpatialFilterPool pool(0);
+TEST(SpatialFilterPool, ASetMadeWithoutReducedImagesGainsThemWhenAsked) {
+    SpatialFilterPool pool(0);
     const BufferSetKey key{40, 20, ChannelFormat::F2};
     const auto plain = pool.acquire(key, false);
     ASSERT_TRUE(plain);
@@ -86,8 +86,8 @@ TEST(CudaSpatialFilterPool, ASetMadeWithoutReducedImagesGainsThemWhenAsked) {
     EXPECT_EQ(pool.setCount(), 1u);
 }
 
-TEST(CudaSpatialFilterPool, ResizingAndPurgingLeavesOnlyTheNewSize) {
-    CudaSpatialFilterPool pool(0);
+TEST(SpatialFilterPool, ResizingAndPurgingLeavesOnlyTheNewSize) {
+    SpatialFilterPool pool(0);
     const size_t before = PAVO::gpu::cpu::usedBytes();
     GaussianFilter colour(0, pool, 40, 30, 5.f, 4), mask(0, pool, 40, 30, 2.f, 1);
     LanczosFilter resample(0, pool, 40, 30, make_float2(2.f, 2.f), 4);
@@ -115,15 +115,13 @@ TEST(CudaSpatialFilterPool, ResizingAndPurgingLeavesOnlyTheNewSize) {
     EXPECT_EQ(PAVO::gpu::cpu::usedBytes() - before, held);
 }
 
-TEST(CudaSpatialFilterPool, PurgeKeepsHeldSetsAndPurgeIfDirtyWaitsForAMark) {
-    CudaSpatialFilterPool pool(0);
+TEST(SpatialFilterPool, PurgeKeepsHeldSetsAndPurgeIfDirtyWaitsForAMark) {
+    SpatialFilterPool pool(0);
     GaussianFilter kept(0, pool, 16, 16, 1.f, 4), given(0, pool, 16, 16, 1.f, 2);
     given.giveBack(pool);
     pool.purge();
     EXPECT_EQ(pool.setCount(), 1u); // the F4 set is still held
-    {
-        GaussianFilter temporary(0, pool, 8, 8, 1.f, 1);
-    }
+    { GaussianFilter temporary(0, pool, 8, 8, 1.f, 1); }
     pool.purgeIfDirty(); // nothing marked the pool since the purge
     EXPECT_EQ(pool.setCount(), 2u);
     pool.markDirty();
@@ -132,8 +130,8 @@ TEST(CudaSpatialFilterPool, PurgeKeepsHeldSetsAndPurgeIfDirtyWaitsForAMark) {
     EXPECT_EQ(pool.totalBytes(), (BufferSetKey{16, 16, ChannelFormat::F4}.bytes()));
 }
 
-TEST(CudaSpatialFilterPool, ExhaustedMemoryLeavesThePoolAsItWas) {
-    CudaSpatialFilterPool pool(0);
+TEST(SpatialFilterPool, ExhaustedMemoryLeavesThePoolAsItWas) {
+    SpatialFilterPool pool(0);
     const BufferSetKey held{32, 16, ChannelFormat::F4};
     const auto set = pool.acquire(held, false);
     const size_t used = PAVO::gpu::cpu::usedBytes();
@@ -161,8 +159,8 @@ TEST(CudaSpatialFilterPool, ExhaustedMemoryLeavesThePoolAsItWas) {
     EXPECT_EQ(pool.setCount(), 1u);
 }
 
-TEST(CudaSpatialFilterPool, AnImpossibleSizeGivesNoSetAndTheFiltersSaySo) {
-    CudaSpatialFilterPool pool(0);
+TEST(SpatialFilterPool, AnImpossibleSizeGivesNoSetAndTheFiltersSaySo) {
+    SpatialFilterPool pool(0);
     EXPECT_FALSE(pool.acquire({0, 10, ChannelFormat::F4}, false));
     EXPECT_EQ(pool.setCount(), 0u);
     try {

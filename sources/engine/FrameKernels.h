@@ -1,0 +1,73 @@
+#pragma once
+// The first and last kernels of every frame, one instance per camera encoding
+// and region choice (decided once per frame on the host):
+// - k_initModule decodes the host's source (camera encoding) into the ACEScct
+//   working image; with the region of interest padded, pixels in the bars take
+//   the nearest picture pixel, so that blurs do not pull the bars in;
+// - k_outModule encodes the working image back into the camera encoding,
+//   blends it with the source by the source alpha and, when the bars are
+//   shown, paints them.
+
+#include "modules/colorManagement/CameraEncodings.h"
+#include "modules/globalSettings/Region.h"
+
+namespace PAVO {
+
+/// The processed pixel applied in proportion to the source alpha:
+/// s + alpha · (p − s) per channel, and the source alpha passed through. A
+/// channel keeps its exact source value where p equals it or alpha is 0, so
+/// that untouched and transparent pixels come out bit for bit, infinities included.
+TESSALINE_HD float4 blendBySourceAlpha(const float4& source, const float4& processed) {
+    const Rgb s = rgbOf(source);
+    const Rgb p = rgbOf(processed);
+    const Rgb alpha = splat<Rgb>(source.w);
+    return withAlpha(select((p == s) | (alpha == 0.f), s, s + alpha * (p - s)), source.w);
+}
+
+/// The input stage: source (camera encoding `Encoding`, packed rows) →
+/// workImage (ACEScct, AP1) and destination. With `Padded`, pixels outside the
+/// picture read the nearest picture pixel instead.
+template <int Encoding, bool Compress, bool Padded>
+struct k_initModule {
+    int width;
+    const float4* source;
+    float4* destination;
+    gpu::Surface<float4> workImage;
+    PictureBounds picture;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+        const float4 working =
+            cameraToWorking<Encoding, Compress>(source[Padded ? nearestPictureIndex(picture, width, x, y) : i]);
+        workImage.write(x, y, working);
+        destination[i] = working;
+    }
+};
+
+/// The output stage: workImage (ACEScct, AP1) → camera encoding `Encoding`,
+/// blended with the source by its alpha into destination. With `Bars`, pixels
+/// outside the picture become (barRed, 0, 0, 1).
+template <int Encoding, bool Bars>
+struct k_outModule {
+    int width;
+    gpu::Surface<float4> workImage;
+    const float4* source;
+    float4* destination;
+    PictureBounds picture;
+    float barRed;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+        const float4 out = blendBySourceAlpha(source[i], workingToCamera<Encoding>(workImage.read(x, y)));
+        destination[i] = Bars && !inPicture(picture, x, y) ? make_float4(barRed, 0.f, 0.f, 1.f) : out;
+    }
+};
+
+/// The red value of shown bars: the working grey ACEScct 0.5 in the camera
+/// encoding `Encoding` (0.5 itself for the working encoding).
+template <int Encoding>
+float shownBarRed() {
+    return workingToCamera<Encoding>(make_float4(0.5f, 0.5f, 0.5f, 1.f)).x;
+}
+
+} // namespace PAVO

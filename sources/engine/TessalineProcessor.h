@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/TessalineModulesSettings.h"
+#include "framework/BaseModule.h"
+
+#include <map>
+#include <string>
+
+#include <ofxsupport/ImageProcessor.h>
+
+namespace PAVO {
+
+/// One render call: the images, the render arguments and the path the host
+/// chose. Rendering is GPU-only; the CPU path copies the source through.
+class TessalineProcessor : public OFX::ImageProcessor {
+public:
+    void setSrcImg(OFX::Image* image) { srcImg_ = image; }
+    void setRenderTime(double time) { renderTime_ = time; }
+    void setRenderContext(const RenderContext& context) { renderContext_ = context; }
+    void registerModule(const std::string& name, const BaseModule* module) { modules_[name] = module; }
+
+    /// Reads every module's block at the render time, in record order, plus the
+    /// render flags (throws when a module is missing); then, on the CUDA path,
+    /// makes sure the stream's device has a pipeline and asks for its clearance
+    /// for `requiredVram` bytes.
+    void gatherSettings(double time, double requiredVram);
+    const TessalineModulesSettings& settings() const { return settings_; }
+
+protected:
+    void processImagesOpenCL() override;
+    void processImagesCUDA() override;
+    void multiThreadProcessImages(const OfxRectI& window) override;
+
+private:
+    /// Copies the source into the destination over `window`; transparent black
+    /// where the source has no pixel.
+    void copySource(const OfxRectI& window) const;
+
+    OFX::Image* srcImg_ = nullptr;
+    double renderTime_ = 0;
+    RenderContext renderContext_;
+    std::map<std::string, const BaseModule*> modules_;
+    TessalineModulesSettings settings_{};
+};
+
+} // namespace PAVO

@@ -1,0 +1,12 @@
+#include "framework/IBaseFactory.h"
+
+namespace PAVO {
+
+namespace {
+IBaseFactory* recordedFactory = nullptr;
+} // namespace
+
+IBaseFactory* baseFactory() { return recordedFactory; }
+void setBaseFactory(IBaseFactory* factory) { recordedFactory = factory; }
+
+} // namespace PAVO

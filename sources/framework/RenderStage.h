@@ -1,0 +1,148 @@
+#pragma once
+// What a module's render stage is built from. A stage owns the images and
+// filters of its module, allocates, resizes, retunes and releases them with the
+// device pipeline, and launches its kernels on the frame's shared images. It
+// sees only its own block of the render settings; the engine binds it to that
+// block (see engine/RenderStages.h).
+
+#include "common/GPU/Device.h"
+#include "common/GPU/Filters/GaussianFilter.h"
+#include "common/GPU/TexSurf.h"
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <memory>
+
+namespace PAVO {
+
+/// The images every stage of a frame shares, owned by the device pipeline: the
+/// working image (ACEScct, AP1, edited in place), six four-channel scratch
+/// images and a one-channel mask, all of the frame's size.
+struct FrameImages {
+    TexSurf* work;
+    std::array<TexSurf*, 6> scratch;
+    TexSurf* mask;
+};
+
+/// Where a stage allocates: the device, its filter pool, the frame size and
+/// the conform resolution factor that scales every spatial size.
+struct StageSetup {
+    int device;
+    ISpatialFilterPool& pool;
+    int width, height;
+    float resolutionFactor;
+};
+
+/// One frame's run of a stage, on the host's stream.
+struct StageRun {
+    gpu::Stream stream;
+    int width, height;
+    const FrameImages& images;
+};
+
+/// Whether the frame goes on to the next stage, or straight to the output (a
+/// stage showing a selection or a zone ends the chain).
+enum class StageOutcome { Continue, EndChain };
+
+/// A module's render stage, for its settings block `Stage::Settings`:
+/// - kBytesPerPixel: the GPU memory its images and filters take per frame pixel;
+/// - allocate: creates them for the frame (every stage, enabled or not);
+/// - giveBack / resize: the frame size is about to change / has changed;
+/// - prepare: before a run of the enabled stage, retunes what the settings or
+///   the factor changed;
+/// - release: frees everything; run: launches the stage's kernels.
+template <class Stage>
+concept ModuleStage = requires(Stage stage, const Stage& constStage, const typename Stage::Settings& settings,
+                               const StageSetup& setup, ISpatialFilterPool& pool, const StageRun& run) {
+    { Stage::kBytesPerPixel } -> std::convertible_to<double>;
+    { settings.enabled } -> std::convertible_to<bool>;
+    stage.allocate(setup, settings);
+    stage.giveBack(pool);
+    stage.resize(setup);
+    stage.prepare(setup, settings);
+    stage.release();
+    { constStage.run(run, settings) } -> std::same_as<StageOutcome>;
+};
+
+/// What a stage's filters were last tuned for: its settings and the resolution
+/// factor. A stage that was off while its inputs or the factor changed is
+/// retuned when it next runs.
+template <class Settings>
+struct Tuned {
+    Settings settings{};
+    float factor = 0;
+    bool valid = false;
+
+    /// Whether filters tuned so need new radii for `now` at `currentFactor`.
+    bool stale(const Settings& now, float currentFactor, bool (*radiiChanged)(const Settings&, const Settings&)) const {
+        return !valid || factor != currentFactor || radiiChanged(settings, now);
+    }
+};
+
+/// N Gaussian blurs of one size and channel count, tuned together.
+template <size_t N>
+class GaussianBank {
+public:
+    using Sigmas = std::array<float, N>;
+
+    /// GPU memory per image pixel of N blurs of `channels`.
+    static constexpr double bytesPerPixel(int channels) {
+        return N * bufferSetBytesPerPixel(channelFormatFor(channels));
+    }
+
+    void allocate(const StageSetup& setup, int width, int height, const Sigmas& sigmas, int channels) {
+        for (size_t i = 0; i < N; ++i)
+            blurs_[i] = std::make_unique<GaussianFilter>(setup.device, setup.pool, width, height, sigmas[i], channels);
+    }
+    void retune(const Sigmas& sigmas) {
+        for (size_t i = 0; i < N; ++i) blurs_[i]->setRadius(sigmas[i]);
+    }
+    void giveBack(ISpatialFilterPool& pool) {
+        for (auto& blur : blurs_) blur->giveBack(pool);
+    }
+    void resize(ISpatialFilterPool& pool, int width, int height) {
+        for (auto& blur : blurs_) blur->resize(pool, width, height);
+    }
+    void release() {
+        for (auto& blur : blurs_) blur.reset();
+    }
+    const GaussianFilter& operator[](size_t i) const { return *blurs_[i]; }
+
+private:
+    std::array<std::unique_ptr<GaussianFilter>, N> blurs_;
+};
+
+/// A stage whose filters are N four-channel blurs of the frame's size, with
+/// radii `Sigmas`(settings, factor) retuned when `RadiiChanged` says so (or the
+/// factor changed). The module's stage adds its run.
+template <class SettingsBlock, size_t N, auto Sigmas, auto RadiiChanged>
+class FrameBlurStage {
+public:
+    using Settings = SettingsBlock;
+    static constexpr double kBytesPerPixel = GaussianBank<N>::bytesPerPixel(4);
+
+    void allocate(const StageSetup& setup, const Settings& settings) {
+        blurs_.allocate(setup, setup.width, setup.height, Sigmas(settings, setup.resolutionFactor), 4);
+        tuned_ = {settings, setup.resolutionFactor, true};
+    }
+    void giveBack(ISpatialFilterPool& pool) { blurs_.giveBack(pool); }
+    void resize(const StageSetup& setup) { blurs_.resize(setup.pool, setup.width, setup.height); }
+    void prepare(const StageSetup& setup, const Settings& settings) {
+        if (!tuned_.stale(settings, setup.resolutionFactor, RadiiChanged)) return;
+        blurs_.retune(Sigmas(settings, setup.resolutionFactor));
+        tuned_ = {settings, setup.resolutionFactor, true};
+    }
+    void release() {
+        blurs_.release();
+        tuned_ = {};
+    }
+
+protected:
+    GaussianBank<N> blurs_;
+
+private:
+    Tuned<Settings> tuned_;
+};
+
+} // namespace PAVO

@@ -1,0 +1,174 @@
+#pragma once
+// Maths primitives every kernel header shares:
+// - the fast base-2 exponential and logarithm, with the accuracy of the GPU's
+//   approximate instructions and denormals flushed to zero;
+// - `Rgb`, the three colour channels of a pixel, so that per-channel maths is
+//   written once as templates over float and Rgb using only arithmetic,
+//   comparisons, select(), splat() and the functions here;
+// - the marker for constant tables read by host and device code.
+
+#include "common/GPU/Device.h"
+
+#include <cstdint>
+#if !defined(__CUDA_ARCH__)
+#include <bit>
+#include <limits>
+#endif
+
+/// Marks a constant table (matrix, vector, curve set) that kernels index at run
+/// time: CUDA constant memory under nvcc, a plain constant elsewhere.
+#if defined(__CUDACC__)
+#define TESSALINE_CONSTANT constexpr __constant__
+#else
+#define TESSALINE_CONSTANT inline constexpr
+#endif
+
+namespace PAVO {
+
+// ---------------------------------------------------------------------------
+// RGB lanes: three floats, with the arithmetic per-channel maths needs. On the
+// CPU the launch loop vectorises across the pixels of a row, so per-pixel code
+// stays scalar and branch-free (selects, not branches).
+
+struct Rgb {
+    float r, g, b;
+};
+struct RgbMask {
+    bool r, g, b;
+};
+TESSALINE_HD Rgb operator-(const Rgb& a) { return {-a.r, -a.g, -a.b}; }
+TESSALINE_HD Rgb operator+(const Rgb& a, const Rgb& b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+TESSALINE_HD Rgb operator-(const Rgb& a, const Rgb& b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
+TESSALINE_HD Rgb operator*(const Rgb& a, const Rgb& b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
+TESSALINE_HD Rgb operator/(const Rgb& a, const Rgb& b) { return {a.r / b.r, a.g / b.g, a.b / b.b}; }
+TESSALINE_HD Rgb operator+(const Rgb& a, float s) { return {a.r + s, a.g + s, a.b + s}; }
+TESSALINE_HD Rgb operator+(float s, const Rgb& a) { return a + s; }
+TESSALINE_HD Rgb operator-(const Rgb& a, float s) { return {a.r - s, a.g - s, a.b - s}; }
+TESSALINE_HD Rgb operator-(float s, const Rgb& a) { return {s - a.r, s - a.g, s - a.b}; }
+TESSALINE_HD Rgb operator*(const Rgb& a, float s) { return {a.r * s, a.g * s, a.b * s}; }
+TESSALINE_HD Rgb operator*(float s, const Rgb& a) { return a * s; }
+TESSALINE_HD Rgb operator/(const Rgb& a, float s) { return {a.r / s, a.g / s, a.b / s}; }
+TESSALINE_HD RgbMask operator<(const Rgb& a, float s) { return {a.r < s, a.g < s, a.b < s}; }
+TESSALINE_HD RgbMask operator<=(const Rgb& a, float s) { return {a.r <= s, a.g <= s, a.b <= s}; }
+TESSALINE_HD RgbMask operator>(const Rgb& a, float s) { return {a.r > s, a.g > s, a.b > s}; }
+TESSALINE_HD RgbMask operator==(const Rgb& a, float s) { return {a.r == s, a.g == s, a.b == s}; }
+TESSALINE_HD RgbMask operator==(const Rgb& a, const Rgb& b) { return {a.r == b.r, a.g == b.g, a.b == b.b}; }
+TESSALINE_HD RgbMask operator>=(const Rgb& a, const Rgb& b) { return {a.r >= b.r, a.g >= b.g, a.b >= b.b}; }
+TESSALINE_HD RgbMask operator!(const RgbMask& m) { return {!m.r, !m.g, !m.b}; }
+TESSALINE_HD RgbMask operator|(const RgbMask& a, const RgbMask& b) { return {a.r || b.r, a.g || b.g, a.b || b.b}; }
+TESSALINE_HD Rgb makeRgb(float r, float g, float b) { return {r, g, b}; }
+TESSALINE_HD float red(const Rgb& c) { return c.r; }
+TESSALINE_HD float green(const Rgb& c) { return c.g; }
+TESSALINE_HD float blue(const Rgb& c) { return c.b; }
+TESSALINE_HD Rgb select(const RgbMask& m, const Rgb& a, const Rgb& b) {
+    return {m.r ? a.r : b.r, m.g ? a.g : b.g, m.b ? a.b : b.b};
+}
+
+/// a where m holds, else b.
+TESSALINE_HD float select(bool m, float a, float b) { return m ? a : b; }
+
+/// v in every lane of T (float or Rgb).
+template <class T>
+TESSALINE_HD T splat(float v) {
+    return T{} + v;
+}
+
+/// The colour channels of a pixel.
+TESSALINE_HD Rgb rgbOf(const float4& p) { return makeRgb(p.x, p.y, p.z); }
+/// A pixel from its colour channels and alpha.
+TESSALINE_HD float4 withAlpha(const Rgb& c, float alpha) { return make_float4(red(c), green(c), blue(c), alpha); }
+
+// ---------------------------------------------------------------------------
+// Fast exponential and logarithm.
+
+namespace detail {
+
+#if !defined(__CUDA_ARCH__)
+// The CPU versions, for F = float with I = int32_t. They are branch-free so
+// that the launch loop vectorises them; their accuracy matches the GPU's
+// approximate instructions (about 2^-22).
+
+/// float(i) for |i| < 2^22, by the bit pattern of 1.5 · 2^23 + i.
+template <class F, class I>
+F smallIntToFloat(const I& i) {
+    return std::bit_cast<F>(i + 0x4B400000) - 12582912.f;
+}
+
+template <class F, class I>
+F exp2Approx(const F& x) {
+    // Outside [-126, 128) the result is 0 (denormals flush), +inf or the NaN itself.
+    const auto inRange = (x >= -126.f) & (x < 128.f);
+    const F xr = select(inRange, x, splat<F>(0.f));
+    // x = n + f with n the nearest integer: adding 1.5 · 2^23 rounds to an integer.
+    const F shifted = xr + 12582912.f;
+    const I n = std::bit_cast<I>(shifted) - 0x4B400000;
+    const F f = xr - (shifted - 12582912.f);
+    // 2^f on |f| <= 1/2: near-minimax polynomial of degree 6 (error below 2e-9),
+    // evaluated in Estrin's scheme to keep the dependency chain short.
+    const F f2 = f * f;
+    const F p = (1.f + 6.93147207e-01f * f) + f2 * (2.40226509e-01f + 5.55032723e-02f * f) +
+                (f2 * f2) * ((9.61805668e-03f + 1.34004282e-03f * f) + f2 * 1.54614447e-04f);
+    // 2^n as two normal factors, so that n = -126 and n = 128 both stay representable.
+    const I n1 = n >> 1;
+    const I n2 = n - n1;
+    const F result = p * std::bit_cast<F>((n1 + 127) << 23) * std::bit_cast<F>((n2 + 127) << 23);
+    const F outside =
+        select(x >= 128.f, splat<F>(std::numeric_limits<float>::infinity()), select(x < -126.f, splat<F>(0.f), x));
+    return select(inRange, result, outside);
+}
+
+template <class F, class I>
+F log2Approx(const F& x) {
+    const I bits = std::bit_cast<I>(x);
+    const I exponentBits = (bits >> 23) & 0xFF;
+    // x = m · 2^e with m in [sqrt(1/2), sqrt(2)).
+    const F mantissa = std::bit_cast<F>((bits & 0x007FFFFF) | 0x3F800000);
+    const auto halve = mantissa > 1.41421356f;
+    const F m = select(halve, mantissa * 0.5f, mantissa);
+    const F e = smallIntToFloat<F, I>(exponentBits - 127) + select(halve, splat<F>(1.f), splat<F>(0.f));
+    // log2(m) = 2 / ln 2 · atanh(t) with t = (m − 1) / (m + 1), |t| <= 0.172, as
+    // t · P(t^2) with P near-minimax of degree 3 (error below 4e-10), in Estrin's scheme.
+    const F t = (m - 1.f) / (m + 1.f);
+    const F t2 = t * t;
+    const F p = (2.88539008f + 0.961798839f * t2) + (t2 * t2) * (0.576715186f + 0.431717697f * t2);
+    const F result = select(exponentBits == 0xFF, x, e + t * p);
+    // Zero and denormals (flushed to zero) give -inf, negatives NaN, +inf and NaN themselves.
+    const F nonPositive = select(exponentBits == 0, splat<F>(-std::numeric_limits<float>::infinity()),
+                                 splat<F>(std::numeric_limits<float>::quiet_NaN()));
+    return select((exponentBits != 0) & (bits >= 0), result, nonPositive);
+}
+#endif
+
+} // namespace detail
+
+/// 2^x with the GPU's approximate exponential (relative error about 2^-22);
+/// results below 2^-126 flush to zero, x >= 128 gives +inf, NaN stays NaN.
+TESSALINE_HD float fastExp2(float x) {
+#if defined(__CUDA_ARCH__)
+    float result;
+    asm("ex2.approx.ftz.f32 %0, %1;" : "=f"(result) : "f"(x));
+    return result;
+#else
+    return detail::exp2Approx<float, int32_t>(x);
+#endif
+}
+
+/// log2(x) with the GPU's approximate logarithm (absolute error about 2^-22 near
+/// 1, relative elsewhere); zero and denormals give -inf, negatives NaN.
+TESSALINE_HD float fastLog2(float x) {
+#if defined(__CUDA_ARCH__)
+    float result;
+    asm("lg2.approx.ftz.f32 %0, %1;" : "=f"(result) : "f"(x));
+    return result;
+#else
+    return detail::log2Approx<float, int32_t>(x);
+#endif
+}
+
+/// fastExp2 in every lane.
+TESSALINE_HD Rgb fastExp2(const Rgb& x) { return {fastExp2(x.r), fastExp2(x.g), fastExp2(x.b)}; }
+
+/// fastLog2 in every lane.
+TESSALINE_HD Rgb fastLog2(const Rgb& x) { return {fastLog2(x.r), fastLog2(x.g), fastLog2(x.b)}; }
+
+} // namespace PAVO

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/BaseModule.h"
+#include "framework/ModuleDescribeContext.h"
+#include "framework/ParamToolkit.h"
+#include "modules/colorManagement/ColorManagementSettings.h"
+
+namespace PAVO {
+
+/// The camera encoding the host's images arrive in, and the optional ACES
+/// reference gamut compression on the way in. It has no switch: its transforms
+/// always run.
+class ColorManagementModule : public BaseModule {
+public:
+    /// The module's parameters: the camera encoding choice and the gamut
+    /// compression switch.
+    static const ParamTable& table();
+    /// Declares the module's group on the global page; FilmLight hosts get the
+    /// group hidden.
+    static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
+
+    explicit ColorManagementModule(OFX::ImageEffect* owner);
+
+    /// Never: the module has no switch.
+    bool isPassThrough() const override;
+
+    /// The colour management block at a render time.
+    ColorManagementSettings gather(double time) const;
+};
+
+} // namespace PAVO

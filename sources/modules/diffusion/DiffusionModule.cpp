@@ -1,0 +1,155 @@
+#include "modules/diffusion/DiffusionModule.h"
+
+#include "framework/ModuleSupport.h"
+
+#include <array>
+#include <cmath>
+
+namespace PAVO {
+
+namespace {
+constexpr const char* kModule = "diffusion";
+
+constexpr const char* kEnabled = "diffusion_enabled";
+constexpr const char* kCuratedFilters = "diffusion_diffusionCuratedFilters";
+constexpr const char* kRadius = "diffusion_radius_diffParam";
+constexpr const char* kStrength = "diffusion_strength_diffParam";
+constexpr const char* kHaloVsFlare = "diffusion_halo_vs_flare_diffParam";
+constexpr const char* kEnhanceEnabled = "diffusion_enhanceEnabled";
+constexpr const char* kHighlightSeparation = "diffusion_highlightSeparation";
+constexpr const char* kHighlightSepBoost = "diffusion_highlightSepBoost";
+constexpr const char* kSaturationBoost = "diffusion_saturationBoost";
+constexpr const char* kColorTemp = "diffusion_colorTemp";
+
+constexpr const char* kEnhancementGroup = "diffusion_color_enhance_group";
+/// The enhancement group's controls that follow "diffusion_enhanceEnabled".
+constexpr std::array<const char*, 4> kEnhancementControls = {kHighlightSeparation, kHighlightSepBoost, kSaturationBoost,
+                                                             kColorTemp};
+
+/// A curated filter: its menu entry and the values it writes. The values are
+/// single-precision constants; the parameters receive them widened to double.
+struct CuratedFilter {
+    const char* label;
+    float radius;
+    float strength;
+    float haloVsFlare;
+};
+
+/// Entry 0 is the user-defined entry, whose values are the parameter defaults.
+constexpr std::array<CuratedFilter, 9> kCuratedFilterList = {{
+    {">> user-defined", 5.0f, 1.0f, 0.5f},
+    {"Black Pro Mist", 20.0f, 0.341f, 0.589f},
+    {"Classic Soft", 12.69f, 0.574f, 0.0f},
+    {"Glimmer", 7.45f, 0.302f, 0.527f},
+    {"HBM", 13.18f, 0.295f, 0.279f},
+    {"Low Contrast", 0.14f, 0.79f, 1.0f},
+    {"Radian Soft", 20.0f, 0.078f, 0.78f},
+    {"Satin", 9.06f, 0.504f, 0.458f},
+    {"SFX", 19.03f, 0.208f, 0.209f},
+}};
+
+std::vector<std::string> curatedFilterLabels() {
+    std::vector<std::string> labels;
+    for (const CuratedFilter& filter : kCuratedFilterList) labels.emplace_back(filter.label);
+    return labels;
+}
+
+} // namespace
+
+const ParamTable& DiffusionModule::table() {
+    static const ParamTable table{
+        kModule,
+        {
+            booleanEntry(kEnabled, "enabled", "Enables/Disables the Diffusion module.", false, kLookValueFlags),
+            choiceEntry(kCuratedFilters, "curated filters mix",
+                        "Curated mix of parameters that emulate real-world diffusion filters.", 0,
+                        curatedFilterLabels(), kLookValueFlags),
+            doubleEntry(kRadius, "radius", "Adjusts the size of the diffusion phenomenon.", 5.0, 0.01, 20.0),
+            doubleEntry(kStrength, "strength", "Adjusts the intensity of the effect.", 1.0, 0.0, 1.0),
+            doubleEntry(kHaloVsFlare, "halo vs flare", "Selects the type of the desired diffusion.", 0.5, 0.0, 1.0),
+            booleanEntry(kEnhanceEnabled, "diffusion enhancements", "Enables/Disables diffusion enhancements.", false,
+                         kLookValueFlags),
+            doubleEntry(kHighlightSeparation, "highlight sep. threshold",
+                        "Threshold of the amplification of the highlights participation.", 8.0, 0.0, 8.0),
+            doubleEntry(kHighlightSepBoost, "highlight sep. boost",
+                        "Amount of amplification of the highlights participation.", 5.0, 0.0, 10.0),
+            doubleEntry(kSaturationBoost, "saturation enhancement",
+                        "Will improve the saturation conservation in the resulting diffusion.", 1.0, 0.75, 2.0),
+            doubleEntry(kColorTemp, "color temperature", "Will warm or cool the resulting diffusion.", 0.0, -200.0,
+                        150.0),
+        }};
+    return table;
+}
+
+DiffusionModule::DiffusionModule(OFX::ImageEffect* owner) : BaseModule(owner) {
+    registerParams(table());
+    init(kModule, true);
+}
+
+void DiffusionModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
+    const CommonParamsSpec common{.module = kModule,
+                                  .displayName = "diffusion",
+                                  .groupLabel = "DIFFUSION",
+                                  .pageLabel = "Diffusion",
+                                  .hasReset = true,
+                                  .hasPresets = true,
+                                  .switchDefault = false};
+    const ModuleGroup mg = describeTextureModule(toolkit, context, common, "Diffusion module");
+    const ParamPlacement inModule{mg.group.name(), &mg.page};
+    defineTableEntries(toolkit, inModule, table(), {kCuratedFilters, kRadius, kStrength, kHaloVsFlare});
+    mg.page.appendPageChild(kOfxParamPageSkipRow);
+
+    defineLayoutGroup(toolkit, inModule, kEnhancementGroup, "diffusion enhancements", "diffusion enhancements", false);
+    const ParamPlacement inEnhancement{kEnhancementGroup, &mg.page};
+    defineTableEntries(toolkit, inEnhancement, table(), {kEnhanceEnabled});
+    for (const char* control : kEnhancementControls) defineTableEntries(toolkit, inEnhancement, table(), {control});
+}
+
+void DiffusionModule::updateControls(OFX::ChangeReason) {
+    if (!isEnabled()) return;
+    const bool enhance = store().getBool(kEnhanceEnabled);
+    if (shownSwitch_ == true && shownEnhance_ == enhance) return;
+    for (const char* control : kEnhancementControls) paramMap().at(control).param->setEnabled(enhance);
+    paramMap().at(kEnhanceEnabled).param->setEnabled(true);
+    shownSwitch_ = true;
+    shownEnhance_ = enhance;
+}
+
+void DiffusionModule::updateEnabledStates() {
+    shownSwitch_.reset();
+    BaseModule::updateEnabledStates();
+}
+
+int DiffusionModule::curatedFilterChoice() const { return store().getInt(kCuratedFilters); }
+
+void DiffusionModule::setCuratedFilterChoice(int index) { store().setInt(kCuratedFilters, index); }
+
+void DiffusionModule::applyCuratedFilter() {
+    const int index = curatedFilterChoice();
+    const bool listed = index >= 1 && index < static_cast<int>(kCuratedFilterList.size());
+    const CuratedFilter& filter = kCuratedFilterList[listed ? static_cast<size_t>(index) : 0];
+    store().setDouble(kRadius, filter.radius);
+    store().setDouble(kStrength, filter.strength);
+    store().setDouble(kHaloVsFlare, filter.haloVsFlare);
+}
+
+DiffusionSettings DiffusionModule::gather(double time) const {
+    const OFXParamStore& values = store();
+    DiffusionSettings s{};
+    s.enabled = values.getBoolAt(kEnabled, time);
+    s.radius = floatAt(values, kRadius, time);
+    s.strength = floatAt(values, kStrength, time);
+    s.haloVsFlare = floatAt(values, kHaloVsFlare, time);
+    // Derived in single precision from the rounded value, as the level radii
+    // and weights use them.
+    s.radiusGrowth = std::pow(s.haloVsFlare, 1.8073549f) * 2.8f + 1.2f;
+    s.levelFalloff = std::pow(1.0f - s.haloVsFlare, 1.4150375f) * 1.6f + 1.4f;
+    s.enhanceEnabled = values.getBoolAt(kEnhanceEnabled, time);
+    s.highlightSeparation = floatAt(values, kHighlightSeparation, time);
+    s.highlightSepBoost = floatAt(values, kHighlightSepBoost, time);
+    s.saturationBoost = floatAt(values, kSaturationBoost, time);
+    s.colorTemp = floatAt(values, kColorTemp, time);
+    return s;
+}
+
+} // namespace PAVO

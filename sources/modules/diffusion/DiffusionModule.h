@@ -1,0 +1,48 @@
+#pragma once
+
+#include "framework/BaseModule.h"
+#include "framework/ModuleDescribeContext.h"
+#include "modules/diffusion/DiffusionSettings.h"
+
+#include <optional>
+
+namespace PAVO {
+
+/// The diffusion module ("diffusion"): the glow of optical diffusion filters,
+/// with curated filter mixes that set its three main values at once.
+class DiffusionModule : public BaseModule {
+public:
+    /// Registers the module's parameters; throws when the host lacks one.
+    explicit DiffusionModule(OFX::ImageEffect* owner);
+
+    /// The module's parameter table, from which it is both described and registered.
+    static const ParamTable& table();
+    /// Declares the module's page, group, common parameters and own parameters.
+    static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
+
+    bool isPassThrough() const override { return false; }
+    /// Enables the enhancement controls exactly while the enhancements are on
+    /// (only while the module is switched on).
+    void updateControls(OFX::ChangeReason reason) override;
+    /// Forgets the switch state last seen by `updateControls`, so that the
+    /// enhancement controls are refreshed after the framework's enabling pass.
+    void updateEnabledStates() override;
+
+    /// The selected entry of the curated-filter menu (0: user-defined).
+    int curatedFilterChoice() const;
+    /// Selects a curated-filter entry (a plain host set, no values are written).
+    void setCuratedFilterChoice(int index);
+    /// Writes the radius, strength and halo-vs-flare of the selected curated
+    /// filter; an index outside the filter list writes the user-defined values.
+    void applyCuratedFilter();
+
+    /// The diffusion block of the settings record at render time `time`.
+    DiffusionSettings gather(double time) const;
+
+private:
+    // What the enhancement controls were last refreshed for; empty: unknown.
+    std::optional<bool> shownSwitch_;
+    std::optional<bool> shownEnhance_;
+};
+
+} // namespace PAVO

@@ -1,0 +1,162 @@
+#include "modules/globalSettings/GlobalSettingsModule.h"
+
+#include "framework/ModuleSupport.h"
+
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+namespace PAVO {
+
+namespace {
+constexpr const char* kModule = "globalSettings";
+constexpr const char* kResolution = "globalSettings_resolution";
+constexpr const char* kResolutionCustom = "globalSettings_resolutionCustom";
+constexpr const char* kRoiEnabled = "globalSettings_roiEnabled";
+constexpr const char* kRoi = "globalSettings_roi";
+constexpr const char* kRoiCustom = "globalSettings_roiCustom";
+constexpr const char* kRoiShow = "globalSettings_roiShow";
+constexpr const char* kRoiZoom = "globalSettings_roiZoom";
+constexpr const char* kRoiOffsetWidth = "globalSettings_roiOffsetWidth";
+constexpr const char* kRoiOffsetHeight = "globalSettings_roiOffsetHeight";
+
+constexpr const char* kResolutionGroup = "gsResolutionParamsGPD";
+constexpr const char* kRoiGroup = "gsRoiParamsGPD";
+constexpr const char* kRoiTransformGroup = "gsRoiTransformGPD";
+
+struct Resolution {
+    const char* label;
+    double factor; ///< radii are given for HD / 2K
+};
+/// The resolution choices in option order; "custom" follows them. 720p is
+/// 0.667, not 2/3.
+constexpr Resolution kResolutions[] = {
+    {"720p", 0.667}, {"HD / 2K", 1.0}, {"UHD / 4K", 2.0}, {"Ultra High Res (8K)", 4.0}};
+constexpr int32_t kResolutionCustomChoice = static_cast<int32_t>(std::size(kResolutions));
+
+/// Output ratios (width / height) of choices 1 to 8; "none" precedes them and
+/// "custom" follows.
+constexpr double kRoiRatios[] = {1.33, 1.66, 1.78, 1.85, 2.0, 2.35, 2.39, 2.4};
+constexpr int32_t kRoiCustomChoice = static_cast<int32_t>(std::size(kRoiRatios)) + 1;
+
+/// The factor a resolution choice stands for; none when the custom field is in use.
+std::optional<double> resolutionFactor(int32_t choice) {
+    if (choice < 0 || choice >= kResolutionCustomChoice) return std::nullopt;
+    return kResolutions[choice].factor;
+}
+
+/// The ratio a region-of-interest choice stands for; none when the custom field is in use.
+std::optional<double> roiRatio(int32_t choice) {
+    if (choice < 1 || choice >= kRoiCustomChoice) return std::nullopt;
+    return kRoiRatios[choice - 1];
+}
+
+std::vector<std::string> resolutionOptions() {
+    std::vector<std::string> options;
+    for (const Resolution& r : kResolutions) options.emplace_back(r.label);
+    options.emplace_back("custom");
+    return options;
+}
+
+/// "none", each ratio printed with "%f" cut to four characters ("2.00"), "custom".
+std::vector<std::string> roiOptions() {
+    std::vector<std::string> options{"none"};
+    for (double ratio : kRoiRatios) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%f", ratio);
+        options.emplace_back(text, 4);
+    }
+    options.emplace_back("custom");
+    return options;
+}
+} // namespace
+
+const ParamTable& GlobalSettingsModule::table() {
+    // The conform settings belong to no preset, follow no switch and have no reset
+    // button: their entries carry no flag.
+    static const ParamTable params{
+        kModule,
+        {
+            choiceEntry(kResolution, "resolution",
+                        "Set project resolution to apply resolution adaptation on textural effects.", 1,
+                        resolutionOptions(), {}),
+            doubleEntry(kResolutionCustom, "custom resolution", "", 1.0, 0.6, 8.0, {}),
+            booleanEntry(kRoiEnabled, "enables region of interest", "Show region of interest.", false, {}),
+            choiceEntry(kRoi, "output ratio", "Set region of interest by ratio.", 0, roiOptions(), {}),
+            doubleEntry(kRoiCustom, "custom ratio", "", 1.0, 0.01, 5.0, {}),
+            booleanEntry(kRoiShow, "show image borders", "Show image borders.", false, {}),
+            doubleEntry(kRoiZoom, "zoom", "", 1.0, 1.0, 4.0, {}),
+            doubleEntry(kRoiOffsetWidth, "offset width", "", 0.0, -0.5, 0.5, {}),
+            doubleEntry(kRoiOffsetHeight, "offset height", "", 0.0, -0.5, 0.5, {}),
+        }};
+    return params;
+}
+
+void GlobalSettingsModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
+    const ModuleGroup module = toolkit.makeModuleGroup("", context.globalPage, kModule, "CONFORM SETTINGS", "", false);
+    const ParamTable& params = table();
+    defineLayoutGroup(toolkit, {module.group.name(), &module.page}, kResolutionGroup, "resolution factor", "", true);
+    defineTableEntries(toolkit, {kResolutionGroup, &module.page}, params, {kResolution, kResolutionCustom});
+    defineLayoutGroup(toolkit, {module.group.name(), &module.page}, kRoiGroup, "region of interest", "", true);
+    defineTableEntries(toolkit, {kRoiGroup, &module.page}, params, {kRoiEnabled, kRoi, kRoiCustom, kRoiShow});
+    defineLayoutGroup(toolkit, {kRoiGroup, &module.page}, kRoiTransformGroup, "region transform", "", false);
+    defineTableEntries(toolkit, {kRoiTransformGroup, &module.page}, params,
+                       {kRoiZoom, kRoiOffsetWidth, kRoiOffsetHeight});
+}
+
+GlobalSettingsModule::GlobalSettingsModule(OFX::ImageEffect* owner) : BaseModule(owner) {
+    registerParams(table());
+    init(kModule, false);
+}
+
+bool GlobalSettingsModule::isPassThrough() const { return false; }
+
+void GlobalSettingsModule::updateControls(OFX::ChangeReason) {
+    const int32_t resolution = store().getInt(kResolution);
+    const int32_t roi = store().getInt(kRoi);
+    // Hosts refuse parameter sets during a render, so the custom fields are
+    // brought in step here, on every change of a conform parameter.
+    showValueInUse(kResolutionCustom, resolutionFactor(resolution));
+    showValueInUse(kRoiCustom, roiRatio(roi));
+
+    const bool customResolution = resolution == kResolutionCustomChoice;
+    if (resolutionCustomEnabled_ != customResolution) {
+        setControlEnabled(kResolutionCustom, customResolution);
+        resolutionCustomEnabled_ = customResolution;
+    }
+    const bool roiOn = store().getBool(kRoiEnabled);
+    for (const char* name : {kRoi, kRoiZoom, kRoiOffsetWidth, kRoiOffsetHeight, kRoiShow})
+        setControlEnabled(name, roiOn);
+    setControlEnabled(kRoiCustom, roiOn && roi == kRoiCustomChoice);
+}
+
+void GlobalSettingsModule::showValueInUse(const std::string& customName, std::optional<double> choiceValue) {
+    // Only a differing value is written: each set comes back as a nested change.
+    if (choiceValue && store().getDouble(customName) != *choiceValue) store().setDouble(customName, *choiceValue);
+}
+
+double GlobalSettingsModule::valueInUse(std::optional<double> choiceValue, const std::string& customName,
+                                        double time) const {
+    return choiceValue ? *choiceValue : store().getDoubleAt(customName, time);
+}
+
+void GlobalSettingsModule::setControlEnabled(const std::string& name, bool on) const {
+    paramMap().at(name).param->setEnabled(on);
+}
+
+ConformSettings GlobalSettingsModule::gather(double time) const {
+    const OFXParamStore& values = store();
+    const int32_t roi = values.getIntAt(kRoi, time);
+    return ConformSettings{
+        .resolutionFactor = static_cast<float>(
+            valueInUse(resolutionFactor(values.getIntAt(kResolution, time)), kResolutionCustom, time)),
+        .roiActive = roi > 0 && values.getBoolAt(kRoiEnabled, time),
+        .roiRatio = static_cast<float>(valueInUse(roiRatio(roi), kRoiCustom, time)),
+        .roiZoom = floatAt(values, kRoiZoom, time),
+        .roiOffsetWidth = floatAt(values, kRoiOffsetWidth, time),
+        .roiOffsetHeight = floatAt(values, kRoiOffsetHeight, time),
+        .roiShow = values.getBoolAt(kRoiShow, time),
+    };
+}
+
+} // namespace PAVO

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "framework/BaseModule.h"
+#include "framework/ModuleDescribeContext.h"
+#include "framework/ParamToolkit.h"
+#include "modules/globalSettings/ConformSettings.h"
+
+#include <optional>
+#include <string>
+
+namespace PAVO {
+
+/// The conform settings: the project resolution factor that scales every
+/// spatial size of the texture modules, and the region of interest (an output
+/// aspect ratio with zoom and offsets). No switch, no presets, no reset.
+///
+/// Each choice of resolution and ratio stands for a fixed value; "custom"
+/// (and "none" for the ratio) uses the value of the custom field. The custom
+/// field always shows the value in use: whenever a conform parameter changes,
+/// and once at construction, the value of the chosen entry is written into it.
+/// Renders never write parameters; they read the choice's value directly.
+class GlobalSettingsModule : public BaseModule {
+public:
+    /// The module's parameters, in declaration order.
+    static const ParamTable& table();
+    /// Declares the "CONFORM SETTINGS" group on the global page, with its
+    /// resolution, region of interest and region transform groups.
+    static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
+
+    explicit GlobalSettingsModule(OFX::ImageEffect* owner);
+
+    /// Never: the module has no switch.
+    bool isPassThrough() const override;
+    /// Shows the resolution factor and the ratio in use in their custom fields,
+    /// and enables each control only while it has an effect.
+    void updateControls(OFX::ChangeReason reason) override;
+
+    /// The conform block at a render time.
+    ConformSettings gather(double time) const;
+
+private:
+    /// Writes the value a choice stands for into its custom field when it
+    /// shows another; nothing for choices that use the custom field.
+    void showValueInUse(const std::string& customName, std::optional<double> choiceValue);
+    /// The value of a choice at `time`: its fixed value, else the custom field's.
+    double valueInUse(std::optional<double> choiceValue, const std::string& customName, double time) const;
+    void setControlEnabled(const std::string& name, bool on) const;
+
+    /// The enabled state last given to the custom resolution field.
+    std::optional<bool> resolutionCustomEnabled_;
+};
+
+} // namespace PAVO

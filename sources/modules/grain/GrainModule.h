@@ -1,0 +1,36 @@
+#pragma once
+
+#include "framework/BaseModule.h"
+#include "framework/ModuleDescribeContext.h"
+#include "modules/grain/GrainSettings.h"
+
+namespace PAVO {
+
+/// The grain module ("grain"): synthetic film grain, with curated colour mixes
+/// that set the twelve hue and saturation controls of its colour map at once.
+class GrainModule : public BaseModule {
+public:
+    /// Registers the module's parameters; throws when the host lacks one.
+    explicit GrainModule(OFX::ImageEffect* owner);
+
+    /// The module's parameter table, from which it is both described and registered.
+    static const ParamTable& table();
+    /// Declares the module's page, group, common parameters and own parameters.
+    static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
+
+    bool isPassThrough() const override { return false; }
+
+    /// The selected entry of the curated-colour menu (1: advanced).
+    int curatedColorChoice() const;
+    /// Selects a curated-colour entry (a plain host set, no values are written).
+    void setCuratedColorChoice(int index);
+    /// Writes the hue and saturation values of the selected curated colour mix:
+    /// entry 0 its film colours, any other entry the neutral values.
+    void applyCuratedColors();
+
+    /// The grain block of the settings record at render time `time`, with
+    /// `frameTime` = `time`.
+    GrainSettings gather(double time) const;
+};
+
+} // namespace PAVO

@@ -1,0 +1,88 @@
+// The radii and sizes each module's stage tunes its filters for, and when it
+// retunes them.
+
+#include "modules/diffusion/DiffusionStage.h"
+#include "modules/freqSep/FreqSepStage.h"
+#include "modules/grain/GrainStage.h"
+#include "modules/halation/HalationStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace PAVO;
+
+TEST(StageTuning, RadiiFollowTheSettingsAndTheResolutionFactor) {
+    DiffusionSettings d{};
+    d.radius = 2.f;
+    d.radiusGrowth = 1.5f;
+    const auto diffusion = diffusionSigmas(d, 2.f);
+    for (int i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(diffusion[i], 2.f * std::pow(1.5f, float(i)) * 2.f) << i;
+
+    freqSepModuleSettings f{};
+    f.threshold = 3.f;
+    f.blur1_1 = 1.f, f.blur1_2 = 2.f, f.blur1_4 = 4.f, f.blur1_8 = 8.f, f.blur1_16 = 16.f, f.blur1_32 = 32.f;
+    // Blur 0 is the coarsest band (blur1_32), blur 5 the finest (blur1_1).
+    const auto bands = freqSepSigmas(f, 0.5f);
+    const float expected[] = {48.f, 24.f, 12.f, 6.f, 3.f, 1.5f};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(bands[i], expected[i]) << i;
+
+    HalationSettings h{};
+    h.spatialStrength = 2.f;
+    const auto halation = halationSigmas(h, 4.f);
+    EXPECT_FLOAT_EQ(halation[0], 8.f);
+    EXPECT_FLOAT_EQ(halation[1], 3.04f);
+
+    GrainSettings g{};
+    g.layerBlur0 = 0.5f, g.layerBlur1 = 1.f, g.layerBlur2 = 2.f;
+    g.spatialGlobalOffset = 1.5f; // layers ignore the resolution factor
+    const auto layers = grainLayerSigmas(g);
+    EXPECT_FLOAT_EQ(layers[0], 0.75f);
+    EXPECT_FLOAT_EQ(layers[2], 3.f);
+    g.edgeBlur = 1.25f;
+    EXPECT_FLOAT_EQ(grainMaskSigma(g, 2.f), 2.5f);
+    g.size = 1.5f, g.anamorphicCoeff = 2.f, g.separationStrength = 0.5f;
+    const auto scales = grainResampleScales(g, 2.f);
+    EXPECT_FLOAT_EQ(scales[0].x, 6.f);
+    EXPECT_FLOAT_EQ(scales[0].y, 3.f);
+    EXPECT_FLOAT_EQ(scales[1].x, 3.f);
+    EXPECT_FLOAT_EQ(scales[1].y, 1.5f);
+}
+
+TEST(StageTuning, GrainGridGrowsWhenTheGrainScaleIsBelowOne) {
+    GrainSettings g{};
+    struct Case {
+        float size, factor;
+        int width, height;
+    };
+    for (const Case& c : {Case{1.0f, 1.0f, 1920, 1080}, Case{2.0f, 1.0f, 1920, 1080}, Case{0.5f, 1.0f, 3840, 2160},
+                          Case{0.5f, 2.0f, 1920, 1080}, Case{0.8f, 1.0f, 2400, 1350}}) {
+        g.size = c.size;
+        const GrainSize s = grainSize(g, c.factor, 1920, 1080);
+        EXPECT_EQ(s.width, c.width) << c.size << " x " << c.factor;
+        EXPECT_EQ(s.height, c.height) << c.size << " x " << c.factor;
+    }
+}
+
+TEST(StageTuning, AStageThatWasOffIsRetunedWhenItRunsAgain) {
+    Tuned<DiffusionSettings> tuned;
+    DiffusionSettings d{};
+    d.radius = 1.f;
+    EXPECT_TRUE(tuned.stale(d, 1.f, &diffusionRadiiChanged)); // never tuned
+    tuned = {d, 1.f, true};
+    EXPECT_FALSE(tuned.stale(d, 1.f, &diffusionRadiiChanged));
+    // While the module was off the factor went to 2 and its radius to 3: its
+    // filters were left alone, so both show when it is switched on again.
+    EXPECT_TRUE(tuned.stale(d, 2.f, &diffusionRadiiChanged));
+    DiffusionSettings wider = d;
+    wider.radius = 3.f;
+    EXPECT_TRUE(tuned.stale(wider, 1.f, &diffusionRadiiChanged));
+    // Inputs that do not shape the blur never retune it.
+    DiffusionSettings stronger = d;
+    stronger.strength = 0.9f;
+    EXPECT_FALSE(tuned.stale(stronger, 1.f, &diffusionRadiiChanged));
+}
+
+} // namespace
