@@ -6,16 +6,12 @@
 
 namespace PAVO {
 
-/// destination[i] = source[i] for the packed rows of a width-wide image.
+/// Copies a packed image into another of the same size.
 struct k_write_BuffToBuff {
-    int width;
-    const float4* source;
-    float4* destination;
+    gpu::PackedImage<const float4> source;
+    gpu::PackedImage<float4> destination;
 
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-        destination[i] = source[i];
-    }
+    TESSALINE_DEVICE void operator()(int x, int y) const { destination.write(x, y, source.read(x, y)); }
 };
 
 /// Writes transparent black everywhere.

@@ -56,4 +56,18 @@ struct Surface {
     }
 };
 
+/// An image the host hands over as packed rows (pixel (x, y) at y × width + x):
+/// host memory on the CPU runtime, device memory on CUDA. `T` is const for a
+/// read-only image.
+template <class T>
+struct PackedImage {
+    T* pixels;
+    int width, height;
+
+    TESSALINE_HD T read(int x, int y) const { return pixels[detail::pixelIndex(x, y, width, height)]; }
+    TESSALINE_HD void write(int x, int y, const T& value) const {
+        storeAt(pixels, detail::pixelIndex(x, y, width, height), value);
+    }
+};
+
 } // namespace PAVO::gpu

@@ -187,7 +187,7 @@ void guarded(DevicePipeline& p, Operation operation) {
 }
 
 void passThroughCopy(gpu::Stream stream, const HostFrame& frame) {
-    gpu::launch2D(stream, frame.width, frame.height, k_write_BuffToBuff{frame.width, frame.source, frame.destination});
+    gpu::launch2D(stream, frame.width, frame.height, k_write_BuffToBuff{frame.sourceImage(), frame.destinationImage()});
 }
 
 /// Runs the enabled stages in order until one ends the chain.

@@ -29,18 +29,16 @@ TESSALINE_HD float4 blendBySourceAlpha(const float4& source, const float4& proce
 /// picture read the nearest picture pixel instead.
 template <int Encoding, bool Compress, bool Padded>
 struct k_initModule {
-    int width;
-    const float4* source;
-    float4* destination;
+    gpu::PackedImage<const float4> source;
+    gpu::PackedImage<float4> destination;
     gpu::Surface<float4> workImage;
     PictureBounds picture;
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
-        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-        const float4 working =
-            cameraToWorking<Encoding, Compress>(source[Padded ? nearestPictureIndex(picture, width, x, y) : i]);
+        const PixelCoord read = Padded ? nearestPicturePixel(picture, x, y) : PixelCoord{x, y};
+        const float4 working = cameraToWorking<Encoding, Compress>(source.read(read.x, read.y));
         workImage.write(x, y, working);
-        destination[i] = working;
+        destination.write(x, y, working);
     }
 };
 
@@ -49,17 +47,15 @@ struct k_initModule {
 /// outside the picture become (barRed, 0, 0, 1).
 template <int Encoding, bool Bars>
 struct k_outModule {
-    int width;
     gpu::Surface<float4> workImage;
-    const float4* source;
-    float4* destination;
+    gpu::PackedImage<const float4> source;
+    gpu::PackedImage<float4> destination;
     PictureBounds picture;
     float barRed;
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
-        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-        const float4 out = blendBySourceAlpha(source[i], workingToCamera<Encoding>(workImage.read(x, y)));
-        destination[i] = Bars && !inPicture(picture, x, y) ? make_float4(barRed, 0.f, 0.f, 1.f) : out;
+        const float4 out = blendBySourceAlpha(source.read(x, y), workingToCamera<Encoding>(workImage.read(x, y)));
+        destination.write(x, y, select(Bars && !inPicture(picture, x, y), make_float4(barRed, 0.f, 0.f, 1.f), out));
     }
 };
 

@@ -27,7 +27,7 @@ void launchInputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf&
         withFlag(colour.rgcEnabled, [&]<bool Compress>() {
             withFlag(region.shown, [&]<bool Padded>() {
                 gpu::launch2D(stream, frame.width, frame.height,
-                              k_initModule<Encoding, Compress, Padded>{frame.width, frame.source, frame.destination,
+                              k_initModule<Encoding, Compress, Padded>{frame.sourceImage(), frame.destinationImage(),
                                                                        work.surface<float4>(), region.picture});
             });
         });
@@ -40,8 +40,8 @@ void launchOutputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf
         const float barRed = region.showBorders ? shownBarRed<Encoding>() : 0.f;
         withFlag(region.shown, [&]<bool Bars>() {
             gpu::launch2D(stream, frame.width, frame.height,
-                          k_outModule<Encoding, Bars>{frame.width, work.surface<float4>(), frame.source,
-                                                      frame.destination, region.picture, barRed});
+                          k_outModule<Encoding, Bars>{work.surface<float4>(), frame.sourceImage(),
+                                                      frame.destinationImage(), region.picture, barRed});
         });
     });
 }

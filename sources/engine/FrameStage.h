@@ -15,6 +15,9 @@ struct HostFrame {
     int width, height;
     const float4* source;
     float4* destination;
+
+    gpu::PackedImage<const float4> sourceImage() const { return {source, width, height}; }
+    gpu::PackedImage<float4> destinationImage() const { return {destination, width, height}; }
 };
 
 /// How the region of interest shows in a frame: inactive, reduced-quality and

@@ -55,7 +55,9 @@ TESSALINE_HD RgbMask operator==(const Rgb& a, float s) { return {a.r == s, a.g =
 TESSALINE_HD RgbMask operator==(const Rgb& a, const Rgb& b) { return {a.r == b.r, a.g == b.g, a.b == b.b}; }
 TESSALINE_HD RgbMask operator>=(const Rgb& a, const Rgb& b) { return {a.r >= b.r, a.g >= b.g, a.b >= b.b}; }
 TESSALINE_HD RgbMask operator!(const RgbMask& m) { return {!m.r, !m.g, !m.b}; }
-TESSALINE_HD RgbMask operator|(const RgbMask& a, const RgbMask& b) { return {a.r || b.r, a.g || b.g, a.b || b.b}; }
+TESSALINE_HD RgbMask operator|(const RgbMask& a, const RgbMask& b) {
+    return {bool(a.r | b.r), bool(a.g | b.g), bool(a.b | b.b)};
+}
 TESSALINE_HD Rgb makeRgb(float r, float g, float b) { return {r, g, b}; }
 TESSALINE_HD float red(const Rgb& c) { return c.r; }
 TESSALINE_HD float green(const Rgb& c) { return c.g; }
@@ -66,6 +68,11 @@ TESSALINE_HD Rgb select(const RgbMask& m, const Rgb& a, const Rgb& b) {
 
 /// a where m holds, else b.
 TESSALINE_HD float select(bool m, float a, float b) { return m ? a : b; }
+/// a where m holds, else b, a channel at a time (a choice between whole
+/// structs would leave a branch in the loop).
+TESSALINE_HD float4 select(bool m, const float4& a, const float4& b) {
+    return make_float4(m ? a.x : b.x, m ? a.y : b.y, m ? a.z : b.z, m ? a.w : b.w);
+}
 
 /// v in every lane of T (float or Rgb).
 template <class T>
@@ -90,12 +97,12 @@ namespace detail {
 
 /// float(i) for |i| < 2^22, by the bit pattern of 1.5 · 2^23 + i.
 template <class F, class I>
-F smallIntToFloat(const I& i) {
+TESSALINE_HD F smallIntToFloat(const I& i) {
     return std::bit_cast<F>(i + 0x4B400000) - 12582912.f;
 }
 
 template <class F, class I>
-F exp2Approx(const F& x) {
+TESSALINE_HD F exp2Approx(const F& x) {
     // Outside [-126, 128) the result is 0 (denormals flush), +inf or the NaN itself.
     const auto inRange = (x >= -126.f) & (x < 128.f);
     const F xr = select(inRange, x, splat<F>(0.f));
@@ -112,13 +119,15 @@ F exp2Approx(const F& x) {
     const I n1 = n >> 1;
     const I n2 = n - n1;
     const F result = p * std::bit_cast<F>((n1 + 127) << 23) * std::bit_cast<F>((n2 + 127) << 23);
-    const F outside =
-        select(x >= 128.f, splat<F>(std::numeric_limits<float>::infinity()), select(x < -126.f, splat<F>(0.f), x));
-    return select(inRange, result, outside);
+    // The special cases one after the other: chained this way, GCC vectorises
+    // loops that feed a logarithm into the exponential.
+    F r = select(x >= 128.f, splat<F>(std::numeric_limits<float>::infinity()), result);
+    r = select(x < -126.f, splat<F>(0.f), r);
+    return select(x != x, x, r);
 }
 
 template <class F, class I>
-F log2Approx(const F& x) {
+TESSALINE_HD F log2Approx(const F& x) {
     const I bits = std::bit_cast<I>(x);
     const I exponentBits = (bits >> 23) & 0xFF;
     // x = m · 2^e with m in [sqrt(1/2), sqrt(2)).

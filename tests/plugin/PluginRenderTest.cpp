@@ -77,6 +77,24 @@ TEST_F(RenderTest, CudaRenderOfOurHostTakesTheCudaPath) {
     EXPECT_TRUE(host->violations().empty());
 }
 
+TEST_F(RenderTest, CudaRenderRunsThePipelineOnTheImage) {
+    // A 2.00 region on a 16 × 16 frame: margin floor((16 − 16 / 2) / 2) = 4, so
+    // rows 0…3 and 13…15 are bars, painted black; rows 4…12 keep the picture.
+    instance->setParam("globalSettings_roiEnabled", true);
+    instance->setParam("globalSettings_roi", 5);
+    instance->setSourceImage(tracer(16, 16));
+    ASSERT_EQ(instance->render().status, kOfxStatOK);
+    const ofxhost::ImageBuffer expected = tracer(16, 16);
+    const ofxhost::ImageBuffer& out = instance->outputImage();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool bar = y < 4 || y > 12;
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(out.pixel(x, y)[c], bar ? (c == 3 ? 1.f : 0.f) : expected.pixel(x, y)[c])
+                    << x << "," << y << " channel " << c;
+        }
+}
+
 TEST_F(RenderTest, PrefersAcesCctOnTheSource) {
     instance->setSourceImage(tracer(4, 4));
     ASSERT_EQ(instance->render().status, kOfxStatOK);

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <math.h>
 
-#define TESSALINE_HD inline
-#define TESSALINE_DEVICE inline
+#define TESSALINE_HD inline __attribute__((always_inline))
+#define TESSALINE_DEVICE inline __attribute__((always_inline))
 
 struct float2 {
     float x, y;
@@ -42,6 +42,28 @@ TESSALINE_HD size_t pixelIndex(int x, int y, int width, [[maybe_unused]] int hei
 }
 } // namespace detail
 
+namespace detail {
+// Pixels are stored a component at a time: the compiler vectorises a row loop
+// that stores one value in two images this way, not with whole-struct copies.
+TESSALINE_HD void storeComponents(float& to, float value) { to = value; }
+TESSALINE_HD void storeComponents(float2& to, const float2& value) {
+    to.x = value.x;
+    to.y = value.y;
+}
+TESSALINE_HD void storeComponents(float4& to, const float4& value) {
+    to.x = value.x;
+    to.y = value.y;
+    to.z = value.z;
+    to.w = value.w;
+}
+} // namespace detail
+
+/// Pixel `index` of packed pixels.
+template <class T>
+TESSALINE_HD void storeAt(T* pixels, size_t index, const T& value) {
+    detail::storeComponents(pixels[index], value);
+}
+
 template <class T>
 TESSALINE_HD T fetchTexel(TextureHandle<T> image, int x, int y, int width, int height) {
     return image[detail::pixelIndex(x, y, width, height)];
@@ -52,7 +74,7 @@ TESSALINE_HD T loadPixel(SurfaceHandle<T> image, int x, int y, int width, int he
 }
 template <class T>
 TESSALINE_HD void storePixel(SurfaceHandle<T> image, int x, int y, int width, int height, const T& value) {
-    image[detail::pixelIndex(x, y, width, height)] = value;
+    storeAt(image, detail::pixelIndex(x, y, width, height), value);
 }
 
 } // namespace PAVO::gpu

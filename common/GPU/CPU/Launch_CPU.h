@@ -6,6 +6,7 @@
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Device.h"
+#include "common/GPU/Runtime.h"
 
 namespace PAVO::gpu {
 

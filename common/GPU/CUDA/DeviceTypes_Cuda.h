@@ -5,6 +5,8 @@
 
 #include <cuda_runtime.h>
 
+#include <cstddef>
+
 #define TESSALINE_HD __host__ __device__ inline
 #define TESSALINE_DEVICE __device__ inline
 
@@ -16,6 +18,18 @@ template <class T>
 using TextureHandle = cudaTextureObject_t;
 template <class T>
 using SurfaceHandle = cudaSurfaceObject_t;
+
+namespace detail {
+TESSALINE_HD size_t pixelIndex(int x, int y, int width, int) {
+    return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+}
+} // namespace detail
+
+/// Pixel `index` of packed pixels.
+template <class T>
+TESSALINE_HD void storeAt(T* pixels, size_t index, const T& value) {
+    pixels[index] = value;
+}
 
 // Defined for device code only; host compilers see the declarations.
 template <class T>

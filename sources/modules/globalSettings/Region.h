@@ -6,8 +6,6 @@
 #include "common/GPU/Device.h"
 #include "modules/globalSettings/ConformSettings.h"
 
-#include <cstddef>
-
 namespace PAVO {
 
 /// The region of interest in pixels, computed from the conform block and the
@@ -53,17 +51,19 @@ struct PictureBounds {
 /// An inactive region is the whole frame.
 PictureBounds pictureBounds(const RoiParams& roi, int width, int height);
 
-/// Whether (x, y) lies in the picture rather than in a bar.
+/// Whether (x, y) lies in the picture rather than in a bar (without
+/// short-circuits, so that a row loop stays branch-free).
 TESSALINE_HD bool inPicture(const PictureBounds& p, int x, int y) {
-    return x >= p.left && x <= p.right && y >= p.top && y <= p.bottom;
+    return (x >= p.left) & (x <= p.right) & (y >= p.top) & (y <= p.bottom);
 }
 
-/// Index in a packed width-wide image of the picture pixel nearest to (x, y):
-/// the pixel itself inside the picture.
-TESSALINE_HD size_t nearestPictureIndex(const PictureBounds& p, int width, int x, int y) {
-    const int px = x < p.left ? p.left : (x > p.right ? p.right : x);
-    const int py = y < p.top ? p.top : (y > p.bottom ? p.bottom : y);
-    return static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px);
+struct PixelCoord {
+    int x, y;
+};
+
+/// The picture pixel nearest to (x, y): the pixel itself inside the picture.
+TESSALINE_HD PixelCoord nearestPicturePixel(const PictureBounds& p, int x, int y) {
+    return {x < p.left ? p.left : (x > p.right ? p.right : x), y < p.top ? p.top : (y > p.bottom ? p.bottom : y)};
 }
 
 } // namespace PAVO
