@@ -32,7 +32,7 @@ void input(benchmark::State& state, ColorManagementSettings colour, int threads)
     Frame& f = frame();
     const TexSurf work(0, kWidth, kHeight, 4);
     for (auto _ : state) {
-        launchInputStage(nullptr, hostFrame(f), work, colour, wholeFrame());
+        launchInputStage(nullptr, hostFrame(f), work, colour, wholeFrame(), false);
         benchmark::ClobberMemory();
     }
     reportFrames(state);
@@ -42,7 +42,7 @@ void output(benchmark::State& state, ColorManagementSettings colour, int threads
     useThreads(threads);
     Frame& f = frame();
     const TexSurf work(0, kWidth, kHeight, 4);
-    launchInputStage(nullptr, hostFrame(f), work, colour, wholeFrame());
+    launchInputStage(nullptr, hostFrame(f), work, colour, wholeFrame(), false);
     for (auto _ : state) {
         launchOutputStage(nullptr, hostFrame(f), work, colour, wholeFrame());
         benchmark::ClobberMemory();

@@ -190,6 +190,14 @@ void passThroughCopy(gpu::Stream stream, const HostFrame& frame) {
     gpu::launch2D(stream, frame.width, frame.height, k_write_BuffToBuff{frame.sourceImage(), frame.destinationImage()});
 }
 
+/// Whether any texture stage runs: previews and thumbnails skip them all.
+bool texturesRun(const DevicePipeline& p, const TessalineModulesSettings& s) {
+    if (s.reducedRender || s.thumbnailRender) return false;
+    for (const auto& stage : p.stages)
+        if (stage->enabled(s)) return true;
+    return false;
+}
+
 /// Runs the enabled stages in order until one ends the chain.
 void runStages(const DevicePipeline& p, gpu::Stream stream, const TessalineModulesSettings& s) {
     const FrameImages images = p.images();
@@ -287,9 +295,9 @@ void runFrame(gpu::Stream stream, int width, int height, const TessalineModulesS
     }
 
     const RegionUse region = regionUse(p->roi, settings, width, height);
-    launchInputStage(stream, frame, *p->workImage, settings.colorManagement, region);
-    // Previews and thumbnails skip the texture stages.
-    if (!settings.reducedRender && !settings.thumbnailRender) runStages(*p, stream, settings);
+    const bool stagesRun = texturesRun(*p, settings);
+    launchInputStage(stream, frame, *p->workImage, settings.colorManagement, region, stagesRun);
+    if (stagesRun) runStages(*p, stream, settings);
     launchOutputStage(stream, frame, *p->workImage, settings.colorManagement, region);
 }
 

@@ -15,19 +15,22 @@ namespace PAVO {
 
 /// The processed pixel applied in proportion to the source alpha:
 /// s + alpha · (p − s) per channel, and the source alpha passed through. A
-/// channel keeps its exact source value where p equals it or alpha is 0, so
-/// that untouched and transparent pixels come out bit for bit, infinities included.
+/// channel keeps its exact source value where p equals it, alpha is 0 or the
+/// source is not finite, so that untouched, transparent and broken pixels come
+/// out bit for bit.
 TESSALINE_HD float4 blendBySourceAlpha(const float4& source, const float4& processed) {
     const Rgb s = rgbOf(source);
     const Rgb p = rgbOf(processed);
     const Rgb alpha = splat<Rgb>(source.w);
-    return withAlpha(select((p == s) | (alpha == 0.f), s, s + alpha * (p - s)), source.w);
+    const RgbMask finite = (s - s) == 0.f;
+    return withAlpha(select((p == s) | (alpha == 0.f) | !finite, s, s + alpha * (p - s)), source.w);
 }
 
 /// The input stage: source (camera encoding `Encoding`, packed rows) →
 /// workImage (ACEScct, AP1) and destination. With `Padded`, pixels outside the
-/// picture read the nearest picture pixel instead.
-template <int Encoding, bool Compress, bool Padded>
+/// picture read the nearest picture pixel instead; with `Limited` (texture
+/// stages follow), working values are limited to the working range.
+template <int Encoding, bool Compress, bool Padded, bool Limited>
 struct k_initModule {
     gpu::PackedImage<const float4> source;
     gpu::PackedImage<float4> destination;
@@ -36,7 +39,8 @@ struct k_initModule {
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
         const PixelCoord read = Padded ? nearestPicturePixel(picture, x, y) : PixelCoord{x, y};
-        const float4 working = cameraToWorking<Encoding, Compress>(source.read(read.x, read.y));
+        const float4 decoded = cameraToWorking<Encoding, Compress>(source.read(read.x, read.y));
+        const float4 working = Limited ? limitToWorkingRange(decoded) : decoded;
         workImage.write(x, y, working);
         destination.write(x, y, working);
     }

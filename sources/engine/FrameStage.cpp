@@ -22,13 +22,16 @@ RegionUse regionUse(const RoiParams& roi, const TessalineModulesSettings& settin
 }
 
 void launchInputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf& work,
-                      const ColorManagementSettings& colour, const RegionUse& region) {
+                      const ColorManagementSettings& colour, const RegionUse& region, bool textureStagesFollow) {
     withCameraEncoding(colour.cmsChoice, [&]<int Encoding>() {
         withFlag(colour.rgcEnabled, [&]<bool Compress>() {
             withFlag(region.shown, [&]<bool Padded>() {
-                gpu::launch2D(stream, frame.width, frame.height,
-                              k_initModule<Encoding, Compress, Padded>{frame.sourceImage(), frame.destinationImage(),
-                                                                       work.surface<float4>(), region.picture});
+                withFlag(textureStagesFollow, [&]<bool Limited>() {
+                    gpu::launch2D(
+                        stream, frame.width, frame.height,
+                        k_initModule<Encoding, Compress, Padded, Limited>{frame.sourceImage(), frame.destinationImage(),
+                                                                          work.surface<float4>(), region.picture});
+                });
             });
         });
     });

@@ -32,9 +32,10 @@ struct RegionUse {
 RegionUse regionUse(const RoiParams& roi, const TessalineModulesSettings& settings, int width, int height);
 
 /// k_initModule: source → work and destination, padding outside the picture
-/// when the region is shown.
+/// when the region is shown; with `textureStagesFollow`, working values are
+/// limited to the working range, so that no broken pixel spreads.
 void launchInputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf& work,
-                      const ColorManagementSettings& colour, const RegionUse& region);
+                      const ColorManagementSettings& colour, const RegionUse& region, bool textureStagesFollow);
 
 /// k_outModule: work → destination, with the bars when the region is shown.
 void launchOutputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf& work,

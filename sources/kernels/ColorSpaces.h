@@ -182,6 +182,21 @@ TESSALINE_HD float4 linearToAcescct(const float4& x) {
     return withAlpha(encodeCurve(rgbOf(x), ACESCCT_CURVES.encode), x.w);
 }
 
+/// The working range of the texture stages, in ACEScct code values: linear
+/// light within ±65504, the range of a half-float image.
+inline constexpr float kWorkingLow = -690427.6f;
+inline constexpr float kWorkingHigh = 1.4679963f;
+
+/// A working pixel the texture stages can blur and shape: each colour channel
+/// limited to the working range, NaN taken as 0, so that one bad pixel never
+/// spreads into its neighbourhood; alpha is kept.
+TESSALINE_HD float4 limitToWorkingRange(const float4& p) {
+    const Rgb c = rgbOf(p);
+    const Rgb limited =
+        select(c < kWorkingLow, splat<Rgb>(kWorkingLow), select(c > kWorkingHigh, splat<Rgb>(kWorkingHigh), c));
+    return withAlpha(select(c == c, limited, splat<Rgb>(0.f)), p.w);
+}
+
 /// ACEScct → linear AP1 in place; alpha is kept.
 struct k_linearization {
     gpu::Surface<float4> image;

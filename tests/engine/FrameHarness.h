@@ -34,7 +34,7 @@ struct Frame {
     float4 working(int x, int y) const { return work.surface<float4>().read(x, y); }
 
     void init(const PAVO::TessalineModulesSettings& settings, const PAVO::RoiParams& roi = {}) {
-        PAVO::launchInputStage(nullptr, host(), work, settings.colorManagement, region(settings, roi));
+        PAVO::launchInputStage(nullptr, host(), work, settings.colorManagement, region(settings, roi), false);
     }
     void out(const PAVO::TessalineModulesSettings& settings, const PAVO::RoiParams& roi = {}) {
         PAVO::launchOutputStage(nullptr, host(), work, settings.colorManagement, region(settings, roi));

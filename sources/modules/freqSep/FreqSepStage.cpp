@@ -1,5 +1,10 @@
 #include "modules/freqSep/FreqSepStage.h"
 
+#include "common/GPU/Launch.h"
+#include "modules/freqSep/FreqSepKernels.h"
+
+#include <algorithm>
+
 namespace PAVO {
 
 std::array<float, kFreqSepBands> freqSepSigmas(const freqSepModuleSettings& f, float factor) {
@@ -12,6 +17,49 @@ bool freqSepRadiiChanged(const freqSepModuleSettings& a, const freqSepModuleSett
            a.blur1_8 != b.blur1_8 || a.blur1_16 != b.blur1_16 || a.blur1_32 != b.blur1_32;
 }
 
-StageOutcome FreqSepStage::run(const StageRun&, const freqSepModuleSettings&) const { return StageOutcome::Continue; }
+std::array<ZoneShape, kFreqSepBands> freqSepZones(const freqSepModuleSettings& f) {
+    const auto zone = [&f](float gain, bool powered) {
+        return ZoneShape{gain / 2.f + 1.f, powered ? 1.f / (1.f + gain / 10.f) : 1.f, f.lumaBlend};
+    };
+    return {zone(f.gain1_32, false), zone(f.gain1_16, false), zone(f.gain1_8, true),
+            zone(f.gain1_4, true),   zone(f.gain1_2, true),   zone(f.gain1_1, false)};
+}
+
+int freqSepStepShown(const freqSepModuleSettings& f) {
+    return f.showZone ? kFreqSepBands + 1 - std::min(f.showZoneInt, kFreqSepBands + 1) : 0;
+}
+
+StageOutcome FreqSepStage::run(const StageRun& run, const freqSepModuleSettings& f) const {
+    const TexSurf& work = *run.images.work;
+    const auto& s = run.images.scratch;
+    const TexSurf &residual = *s[0], &band = *s[1], &accumulator = *s[2], &unprocessed = *s[3];
+    const auto surface = [](const TexSurf& image) { return image.surface<float4>(); };
+    const auto launch = [&](const auto& kernel) { gpu::launch2D(run.stream, run.width, run.height, kernel); };
+    const auto zones = freqSepZones(f);
+    const int shown = freqSepStepShown(f);
+
+    blurs_[0].apply(run.stream, work, band);
+    launch(k_freqSepModule_Init{surface(work), surface(band), surface(accumulator), surface(residual),
+                                surface(unprocessed)});
+    for (int step = 1; step < kFreqSepBands; ++step) {
+        blurs_[step].apply(run.stream, residual, band);
+        if (step == shown) {
+            launch(k_freqSepModule_ShowZone{surface(band), surface(work)});
+            return StageOutcome::EndChain;
+        }
+        const ZoneShape& zone = zones[step - 1];
+        if (zone.power != 1.f)
+            launch(k_freqSepModule_Step<true>{zone, surface(band), surface(residual), surface(accumulator)});
+        else
+            launch(k_freqSepModule_Step<false>{zone, surface(band), surface(residual), surface(accumulator)});
+    }
+    if (shown == kFreqSepBands) {
+        launch(k_freqSepModule_ShowZone{surface(residual), surface(work)});
+        return StageOutcome::EndChain;
+    }
+    launch(k_freqSepModule_Final{zones[kFreqSepBands - 1], surface(residual), surface(accumulator), surface(work)});
+    if (f.toneSelectBool) launch(k_freqSepModule_Midtone{f.toneSelectVal, surface(unprocessed), surface(work)});
+    return StageOutcome::Continue;
+}
 
 } // namespace PAVO

@@ -1,0 +1,189 @@
+#pragma once
+// The diffusion kernels: the frame in linear light (with the optional
+// highlight and saturation enhancement), seven blur levels merged into a
+// running blend and a running maximum, the glow mixed back by the strength,
+// the optional enhancement of the glow, and the return to ACEScct.
+
+#include "kernels/HighlightBoost.h"
+
+#include <math.h>
+
+namespace PAVO {
+
+// ---------------------------------------------------------------------------
+// The saturation model, on ACEScct values: the colour in a rotated space whose
+// third axis is grey, its angle from the grey axis normalised by the angle of
+// the RGB cube's edge in the colour's hue, shaped, and rebuilt.
+
+/// The RGB cube's outer corners in (a1, a2, L), from red round to red and
+/// yellow again, so that sector k runs from corner k to corner k + 1.
+struct CubeCorner {
+    float a1, a2, l;
+};
+TESSALINE_CONSTANT CubeCorner kRSummits[8] = {
+    {0.816497f, 0.f, 0.57735f},   {0.408248f, 0.707107f, 1.154701f},  {-0.408248f, 0.707107f, 0.57735f},
+    {-0.816497f, 0.f, 1.154701f}, {-0.408248f, -0.707107f, 0.57735f}, {0.408248f, -0.707107f, 1.154701f},
+    {0.816497f, 0.f, 0.57735f},   {0.408248f, 0.707107f, 1.154701f},
+};
+
+/// The saturation curve F and its inverse G.
+TESSALINE_HD float saturationCurve(float s) {
+    if (s < 0.f) return 6.569175f * s;
+    if (s <= 0.99686f) return logf(1.f + 20.f * s) / 3.04452244f; // ln 21
+    return 0.31375614f * s + 0.68624532f;
+}
+TESSALINE_HD float inverseSaturationCurve(float v) {
+    if (v < 0.f) return v / 6.569175f;
+    if (v <= 0.9990163f) return (expf(3.04452244f * v) - 1.f) / 20.f;
+    return 3.1871889f * v - 2.187171f;
+}
+
+/// The angle between the grey axis and the cube's edge in the direction of hue h.
+TESSALINE_HD float edgeAngle(float h) {
+    constexpr float kTwoPi = 6.28318531f, kSqrt3 = 1.73205081f;
+    int k = static_cast<int>(floorf(6.f * h / kTwoPi));
+    k = k < 0 ? 0 : (k > 5 ? 5 : k);
+    const CubeCorner p = kRSummits[k], q = kRSummits[k + 1];
+    const float sinH = sinf(h), cosH = cosf(h);
+    const float denominator = (q.a2 - p.a2) * cosH - (q.a1 - p.a1) * sinH;
+    float t = denominator != 0.f ? (p.a1 * sinH - p.a2 * cosH) / denominator : 0.f;
+    t = t < 0.f ? 0.f : (t > 1.f ? 1.f : t);
+    const float e1 = p.a1 + t * (q.a1 - p.a1), e2 = p.a2 + t * (q.a2 - p.a2), el = p.l + t * (q.l - p.l);
+    const float length2 = e1 * e1 + e2 * e2 + el * el;
+    if (length2 == 0.f) return 0.f;
+    const float toTop2 = e1 * e1 + e2 * e2 + (el - kSqrt3) * (el - kSqrt3);
+    float cosine = (length2 + 3.f - toTop2) / (2.f * kSqrt3 * sqrtf(length2));
+    cosine = cosine < -1.f ? -1.f : (cosine > 1.f ? 1.f : cosine);
+    return acosf(cosine);
+}
+
+/// The saturation of ACEScct colour c shaped by exponent e: s' = G(F(s)^e).
+TESSALINE_HD Rgb shapeSaturation(const Rgb& c, float exponent) {
+    constexpr float kTwoPi = 6.28318531f;
+    const float r = red(c), g = green(c), b = blue(c);
+    float a1 = 0.81649661f * r - 0.40824831f * g - 0.40824831f * b;
+    float a2 = 0.70710677f * (g - b);
+    const float l = 0.57735026f * (r + g + b);
+    const float largest = fmaxf(r, fmaxf(g, b));
+    if (fabsf(a1) < 1e-6f * largest) a1 = 0.f;
+    if (fabsf(a2) < 1e-6f * largest) a2 = 0.f;
+    float h = atan2f(a2, a1);
+    if (h < 0.f) h += kTwoPi;
+    const float chroma = sqrtf(a1 * a1 + a2 * a2);
+    const float theta = atan2f(chroma, l);
+    const float radius = sqrtf(a1 * a1 + a2 * a2 + l * l);
+    const float thetaMax = edgeAngle(h);
+    // A cube edge at angle 0 cannot occur; an empty one keeps the colour grey.
+    const float s = thetaMax > 0.f ? fmaxf(0.f, theta) / thetaMax : 0.f;
+    const float f = saturationCurve(s);
+    const float shaped = inverseSaturationCurve(copysignf(powf(fabsf(f), exponent), f));
+    const float angle = shaped * thetaMax;
+    const float sinA = sinf(angle), cosA = cosf(angle);
+    const float n1 = radius * sinA * cosf(h), n2 = radius * sinA * sinf(h), nl = radius * cosA;
+    return makeRgb(0.81649661f * n1 + 0.57735026f * nl, -0.40824831f * n1 + 0.70710677f * n2 + 0.57735026f * nl,
+                   -0.40824831f * n1 - 0.70710677f * n2 + 0.57735026f * nl);
+}
+
+// ---------------------------------------------------------------------------
+// Kernels.
+
+TESSALINE_HD float channelSum(const Rgb& c) { return red(c) + green(c) + blue(c); }
+
+/// ACEScct → linear; with `Enhance`, highlights boosted first and the
+/// saturation shaped by 1 / saturation boost at the same light (the luminance
+/// ratio goes to the mask).
+template <bool Enhance>
+struct k_linearizationBoostDiffusion {
+    gpu::Surface<float4> working;
+    gpu::Surface<float> mask;
+    HighlightBoost boost;
+    float saturationExponent; ///< 1 / saturation boost
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        const Rgb code = rgbOf(working.read(x, y));
+        if constexpr (!Enhance) {
+            working.write(x, y, withAlpha(decodeCurve(code, ACESCCT_CURVES.decode), 1.f));
+        } else {
+            const Rgb linear = decodeCurve(boostHighlights(code, boost), ACESCCT_CURVES.decode);
+            const Rgb shaped = decodeCurve(
+                shapeSaturation(encodeCurve(linear, ACESCCT_CURVES.encode), saturationExponent), ACESCCT_CURVES.decode);
+            const float ratio = fmaxf(channelSum(linear), 0.0001f) / fmaxf(channelSum(shaped), 0.0001f);
+            working.write(x, y, withAlpha(shaped * ratio, 1.f));
+            mask.write(x, y, ratio);
+        }
+    }
+};
+
+/// One blur level into the running blend and maximum: m = p + weight (b − p),
+/// blendOut = m, maxOut = max(q, m); alpha 1.
+struct k_diffusionModule_BlendMerge {
+    float weight;
+    gpu::Surface<float4> level;
+    gpu::Surface<float4> blendIn;
+    gpu::Surface<float4> maxIn;
+    gpu::Surface<float4> blendOut;
+    gpu::Surface<float4> maxOut;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        const Rgb p = rgbOf(blendIn.read(x, y)), q = rgbOf(maxIn.read(x, y));
+        const Rgb m = p + weight * (rgbOf(level.read(x, y)) - p);
+        blendOut.write(x, y, withAlpha(m, 1.f));
+        maxOut.write(x, y, withAlpha(select(q >= m, q, m), 1.f));
+    }
+};
+
+/// The glow mixed in by the strength: a + strength (max(glow, a) − a); alpha 1.
+struct k_diffusionModule_FinalMerge {
+    float strength;
+    gpu::Surface<float4> working;
+    gpu::Surface<float4> glow;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        const Rgb a = rgbOf(working.read(x, y)), c = rgbOf(glow.read(x, y));
+        glow.write(x, y, withAlpha(a + strength * (select(c >= a, c, a) - a), 1.f));
+    }
+};
+
+/// The glow's own light d = max(0, glow − working), with `Temperature` shifted
+/// along the daylight locus by `temperature` (AP1 → AP1) and kept at or above 0,
+/// added to the working image with its luminance ratio undone and its
+/// saturation restored by the saturation boost; alpha 1.
+template <bool Temperature>
+struct k_diffusionModule_Enhance {
+    gpu::Surface<float4> working;
+    gpu::Surface<float> mask;
+    gpu::Surface<float4> glow;
+    Mat3 temperature;
+    float saturationExponent; ///< saturation boost
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        Rgb linear = rgbOf(working.read(x, y));
+        const Rgb light = rgbOf(glow.read(x, y)) - linear;
+        Rgb d = select(light > 0.f, light, splat<Rgb>(0.f));
+        if constexpr (Temperature) {
+            const Rgb shifted = applyMatrix(temperature, d);
+            d = select(shifted > 0.f, shifted, splat<Rgb>(0.f));
+        }
+        const float ratio = mask.read(x, y);
+        if (ratio != 0.f) linear = linear / ratio;
+        const Rgb restored = decodeCurve(
+            shapeSaturation(encodeCurve(linear, ACESCCT_CURVES.encode), saturationExponent), ACESCCT_CURVES.decode);
+        glow.write(x, y, withAlpha(restored + d, 1.f));
+    }
+};
+
+/// The glow back to ACEScct into the working image, with `Enhance` the
+/// highlight boost undone; alpha 1.
+template <bool Enhance>
+struct k_logarizationUnboostDiffusion {
+    gpu::Surface<float4> glow;
+    gpu::Surface<float4> working;
+    HighlightBoost boost;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        const Rgb code = encodeCurve(rgbOf(glow.read(x, y)), ACESCCT_CURVES.encode);
+        working.write(x, y, withAlpha(Enhance ? unboostHighlights(code, boost) : code, 1.f));
+    }
+};
+
+} // namespace PAVO
