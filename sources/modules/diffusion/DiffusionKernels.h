@@ -39,7 +39,7 @@ TESSALINE_HD float inverseSaturationCurve(float v) {
 }
 
 /// The angle between the grey axis and the cube's edge in the direction of hue h.
-TESSALINE_HD float edgeAngle(float h) {
+TESSALINE_DEVICE float edgeAngle(float h) {
     constexpr float kTwoPi = 6.28318531f, kSqrt3 = 1.73205081f;
     int k = static_cast<int>(floorf(6.f * h / kTwoPi));
     k = k < 0 ? 0 : (k > 5 ? 5 : k);
@@ -58,7 +58,7 @@ TESSALINE_HD float edgeAngle(float h) {
 }
 
 /// The saturation of ACEScct colour c shaped by exponent e: s' = G(F(s)^e).
-TESSALINE_HD Rgb shapeSaturation(const Rgb& c, float exponent) {
+TESSALINE_DEVICE Rgb shapeSaturation(const Rgb& c, float exponent) {
     constexpr float kTwoPi = 6.28318531f;
     const float r = red(c), g = green(c), b = blue(c);
     float a1 = 0.81649661f * r - 0.40824831f * g - 0.40824831f * b;
