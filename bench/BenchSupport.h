@@ -61,5 +61,6 @@ void add(const std::string& name, void (*body)(benchmark::State&, Args...), Args
 /// first, so that the thread count changes once.
 void addFilterBenchmarks(int threads);
 void addFrameStageBenchmarks(int threads);
+void addTextureStageBenchmarks(int threads);
 
 } // namespace bench

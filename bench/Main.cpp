@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     for (const int threads : {1, 2}) {
         bench::addFrameStageBenchmarks(threads);
         bench::addFilterBenchmarks(threads);
+        bench::addTextureStageBenchmarks(threads);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
