@@ -13,6 +13,7 @@
 #include <ofx/ofxColour.h>
 #include <ofx/ofxFilmLight.h>
 #include <ofx/ofxGPURender.h>
+#include <ofx/ofxStatusName.h>
 #include <ofxsupport/Exceptions.h>
 #include <ofxsupport/Host.h>
 
@@ -47,6 +48,15 @@ private:
     OfxPropertySetHandle handle_ = nullptr;
     bool acquired_ = false;
 };
+
+/// Every action that fails goes to the log with what failed and its status;
+/// renders log their own "Render exception" line.
+void logFailedAction(const char* action, const std::string& what, OfxStatus status) {
+    if (std::string(action) == kOfxImageEffectActionRender) return;
+    const char* name = ofxStatusName(status);
+    writeLogLine(std::string(action) + " failed: " + what + " (" + (name ? name : std::to_string(status)) + ")",
+                 kLogError, false);
+}
 } // namespace
 
 PluginFactory_Tessaline_v13::PluginFactory_Tessaline_v13()
@@ -60,6 +70,7 @@ PluginFactory_Tessaline_v13& PluginFactory_Tessaline_v13::instance() {
 }
 
 void PluginFactory_Tessaline_v13::load() {
+    OFX::setFailureReporter(&logFailedAction);
     userFolder_ = productUserFolder(getProductName(), getVersionMajor(), getVersionMinor());
     const OFX::HostDescription& host = OFX::hostSuites().description;
     hostName_ = host.hostName;
@@ -127,7 +138,9 @@ void PluginFactory_Tessaline_v13::describe(OFX::ImageEffectDescriptor& desc) {
         p.setStringIfKnown(kOfxImageEffectPropCudaRenderSupported, "true");
         p.setStringIfKnown(kOfxImageEffectPropCudaStreamSupported, "true");
     }
-    p.setString(kOfxImageEffectPropNoSpatialAwareness, "false");
+    // The standard's default, new in OpenFX 1.5: a host that does not know it
+    // loses nothing when it is left out.
+    p.setStringIfKnown(kOfxImageEffectPropNoSpatialAwareness, "false");
     p.setStringIfKnown(kOfxImageEffectPropColourManagementStyle, kOfxImageEffectColourManagementCore);
     p.setIntIfKnown(kFilmLightPropGetVRAMRequirementsSupported, 1);
 }

@@ -73,11 +73,12 @@ TEST_F(PluginTest, PropertiesSomeHostsDoNotKnowAreSkipped) {
     ofxhost::HostOptions options;
     options.refusedEffectProperties = {kOfxImageEffectPropCudaRenderSupported, kOfxImageEffectPropCudaStreamSupported,
                                        kOfxImageEffectPropColourManagementStyle,
-                                       kFilmLightPropGetVRAMRequirementsSupported};
+                                       kFilmLightPropGetVRAMRequirementsSupported,
+                                       kOfxImageEffectPropNoSpatialAwareness};
     loadOrFail(options);
     const ofxhost::PropertyCapture effect = host->describeCapture().effect;
     for (const std::string& name : options.refusedEffectProperties) EXPECT_FALSE(effect.has(name)) << name;
-    EXPECT_TRUE(effect.has(kOfxImageEffectPropNoSpatialAwareness));
+    EXPECT_EQ(logText().find("[error]"), std::string::npos);
 }
 
 TEST_F(PluginTest, AnyOtherRefusedPropertyFailsDescribe) {
@@ -86,6 +87,10 @@ TEST_F(PluginTest, AnyOtherRefusedPropertyFailsDescribe) {
     const ofxhost::LoadOutcome outcome = load(options);
     EXPECT_EQ(outcome.failedAction, kOfxActionDescribe);
     EXPECT_EQ(outcome.status, kOfxStatErrMissingHostFeature);
+    EXPECT_NE(logText().find("[error] OfxActionDescribe failed: the host does not know the property "
+                             "OfxImageEffectPluginPropGrouping (kOfxStatErrMissingHostFeature)\n"),
+              std::string::npos)
+        << logText();
 }
 
 TEST_F(PluginTest, DescribesBothClips) {
@@ -184,7 +189,8 @@ TEST_F(PluginTest, GpuMemoryActionsAnswerTheEstimate) {
         int width, height;
         double bytes; // 33554432 + 1583.125 × width × height
     };
-    for (const Case& c : {Case{1920, 1080, 3316322432.0}, Case{7680, 4320, 52557842432.0}, Case{1920, 1080, 3316322432.0}}) {
+    for (const Case& c :
+         {Case{1920, 1080, 3316322432.0}, Case{7680, 4320, 52557842432.0}, Case{1920, 1080, 3316322432.0}}) {
         ofxhost::RenderRequest request;
         request.window = OfxRectI{0, 0, c.width, c.height};
         const ofxhost::VramRequirements answer = instance.vramRequirements(request);

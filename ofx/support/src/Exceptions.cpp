@@ -1,6 +1,8 @@
 #include "ofxsupport/Exceptions.h"
 
+#include <atomic>
 #include <new>
+#include <string>
 
 namespace OFX {
 namespace Exception {
@@ -28,6 +30,38 @@ OfxStatus statusForCurrentException() noexcept {
     } catch (...) {
         return kOfxStatFailed;
     }
+}
+
+namespace {
+std::atomic<FailureReporter> failureReporter{nullptr};
+
+/// What failed, in words: the exception's text; a property the host does not
+/// know is named as such.
+std::string currentFailure() {
+    try {
+        throw;
+    } catch (const Exception::PropertyUnknownToHost& e) {
+        return std::string("the host does not know the property ") + e.what();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+} // namespace
+
+void setFailureReporter(FailureReporter reporter) { failureReporter.store(reporter); }
+
+OfxStatus reportCurrentException(const char* action) noexcept {
+    const OfxStatus status = statusForCurrentException();
+    if (const FailureReporter report = failureReporter.load()) {
+        try {
+            report(action, currentFailure(), status);
+        } catch (...) {
+            // Reporting never turns a failure into another one.
+        }
+    }
+    return status;
 }
 
 } // namespace OFX

@@ -73,10 +73,15 @@ VRAMRequirementArguments VRAMRequirementArguments::read(const PropertySet& in) {
     return a;
 }
 
-void ClipPreferencesSetter::setPreferredColourspaces(const std::string& clip,
+bool ClipPreferencesSetter::setPreferredColourspaces(const std::string& clip,
                                                      const std::vector<std::string>& colourspaces) const {
     const std::string name = std::string(kOfxImageClipPropPreferredColourspaces) + "_" + clip;
-    outArgs_.setStrings(name.c_str(), colourspaces);
+    try {
+        outArgs_.setStrings(name.c_str(), colourspaces);
+        return true;
+    } catch (const Exception::PropertyUnknownToHost&) {
+        return false;
+    }
 }
 
 OfxParamSetHandle ImageEffect::paramSetOf(OfxImageEffectHandle handle) {

@@ -119,7 +119,7 @@ OfxStatus dispatchAction(PluginFactory& factory, const char* action, const void*
         if (!effect) return kOfxStatReplyDefault;
         return instanceAction(*effect, action, inArgs, outArgs);
     } catch (...) {
-        return statusForCurrentException();
+        return reportCurrentException(action);
     }
 }
 

@@ -41,4 +41,15 @@ void throwSuiteStatus(OfxStatus status, const std::string& what);
 /// anything else kOfxStatFailed. Call only from inside a catch block.
 OfxStatus statusForCurrentException() noexcept;
 
+/// Receives every action that ends in an error status: the action, what
+/// failed (for a property the host does not know, its name) and the status.
+using FailureReporter = void (*)(const char* action, const std::string& what, OfxStatus status);
+
+/// Installs the reporter of failed actions; null reports nothing.
+void setFailureReporter(FailureReporter reporter);
+
+/// Reports the exception being handled as the failure of `action` and returns
+/// its status (statusForCurrentException). Call only from inside a catch block.
+OfxStatus reportCurrentException(const char* action) noexcept;
+
 } // namespace OFX

@@ -75,7 +75,9 @@ class ClipPreferencesSetter {
 public:
     explicit ClipPreferencesSetter(PropertySet outArgs) : outArgs_(outArgs) {}
     /// Sets the preferred colourspaces of one clip.
-    void setPreferredColourspaces(const std::string& clip, const std::vector<std::string>& colourspaces) const;
+    /// Asks for the colourspaces of `clip`; false (nothing set) when the host
+    /// does not know the property (it negotiated no colour management).
+    bool setPreferredColourspaces(const std::string& clip, const std::vector<std::string>& colourspaces) const;
 
 private:
     PropertySet outArgs_;
