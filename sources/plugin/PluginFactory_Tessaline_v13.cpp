@@ -1,11 +1,13 @@
 #include "plugin/PluginFactory_Tessaline_v13.h"
 
+#include "GPU/ErrorBox.h"
 #include "GPU/TessalineDispatcher.h"
 #include "framework/GlobalPage.h"
 #include "modules/ModuleDescribeContext.h"
 #include "plugin/HostExtensions.h"
 #include "plugin/TessalinePlugin.h"
 #include "presets/DrtTargets.h"
+#include "ui/ImguiUI.h"
 #include "utils/PluginLog.h"
 #include "utils/UserFolders.h"
 
@@ -96,8 +98,10 @@ void PluginFactory_Tessaline_v13::makeUserFolders() const {
 }
 
 void PluginFactory_Tessaline_v13::unload() {
-    // The preset library and the dialog window are released here once they exist.
+    // The preset library is released here once it exists.
     destroyDevicePipelines();
+    setErrorBoxPresenter(nullptr);
+    imguiUI::shutdown();
     if (logger_) {
         writeLogLine("Turning off the lights.", kLogInfo, false);
         logger_.reset();
@@ -134,6 +138,8 @@ void PluginFactory_Tessaline_v13::describe(OFX::ImageEffectDescriptor& desc) {
 void PluginFactory_Tessaline_v13::describeInContext(OFX::ImageEffectDescriptor& desc, const std::string&) {
     bundlePath_ = desc.props().getString(kOfxPluginPropFilePath) + kPathSeparator;
     writeLogLine("Bundle path: " + bundlePath_, kLogInfo, false);
+    imguiUI::start("pavo.tessaline.", bundlePath_, getProductName(), userFolder_);
+    setErrorBoxPresenter(&showErrorDialog);
 
     const OFX::ClipDescriptor source = desc.defineClip(kOfxImageEffectSimpleSourceClipName);
     source.addSupportedComponent(kOfxImageComponentRGBA);
