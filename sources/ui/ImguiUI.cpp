@@ -46,9 +46,10 @@ int logLevelOf(int iconKind) {
 }
 
 // What a dialog had to say stays in the log when nobody saw it (render nodes,
-// a second request while one is open).
+// a second request while one is open), as title + ": " + message at the
+// level its icon stands for.
 void logNotShown(const DialogContent& content) {
-    writeLogLine("Dialog not shown: " + content.title + ": " + content.message, logLevelOf(content.iconKind), false);
+    writeLogLine(content.title + ": " + content.message, logLevelOf(content.iconKind), false);
 }
 
 DialogContent messageContent(DialogKind kind, const std::string& title, const std::string& message, int iconKind,

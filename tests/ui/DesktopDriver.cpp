@@ -3,6 +3,7 @@
 #include "ui/ChildProcess.h"
 #include "ui/DialogScreen.h"
 #include "ui/ImguiUI.h"
+#include "utils/TestFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -49,7 +51,7 @@ int channel(std::uint32_t pixel, std::uint32_t mask) {
 
 // ---- child processes
 
-ChildRun::ChildRun(const std::vector<std::string>& arguments) {
+ChildRun::ChildRun(const std::vector<std::string>& arguments, const std::string& errorFile) {
     std::vector<std::string> storage = arguments;
     std::vector<char*> argv;
     for (std::string& argument : storage) argv.push_back(argument.data());
@@ -59,6 +61,8 @@ ChildRun::ChildRun(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
@@ -113,17 +117,32 @@ void ChildRun::stop(int signal) {
 // ---- the X server
 
 XvfbDisplay::XvfbDisplay() {
+    // The server's messages go to a file, not to the test's output: a server
+    // left behind by a crashed test then holds no pipe of the test runner open.
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessaline-xvfb-XXXXXX").string();
+    const int file = mkstemp(pattern.data());
+    if (file < 0) throw std::runtime_error("mkstemp failed");
+    close(file);
+    errorFile_ = pattern;
     // -displayfd: the server picks a free display and writes its number once it accepts clients.
-    server_ = std::make_unique<ChildRun>(std::vector<std::string>{
-        "Xvfb", "-displayfd", "1", "-screen", "0", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-        "-nolisten", "tcp"});
+    const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+    server_ = std::make_unique<ChildRun>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, errorFile_);
     const std::optional<std::string> number = server_->readLine();
-    if (!number || number->empty()) throw std::runtime_error("Xvfb did not report its display");
+    if (!number || number->empty()) {
+        server_->stop(SIGKILL);
+        const std::string said = testfiles::readText(errorFile_);
+        std::filesystem::remove(errorFile_);
+        throw std::runtime_error("Xvfb did not report its display: " + said);
+    }
     display_.emplace("DISPLAY", ":" + *number);
     wayland_.emplace("WAYLAND_DISPLAY", std::nullopt);
 }
 
-XvfbDisplay::~XvfbDisplay() { server_->stop(SIGTERM); }
+XvfbDisplay::~XvfbDisplay() {
+    server_->stop(SIGTERM);
+    std::filesystem::remove(errorFile_);
+}
 
 // ---- windows
 

@@ -32,6 +32,7 @@ public:
     static constexpr int kScreenHeight = 768;
 
 private:
+    std::string errorFile_; // what the server says, shown when it fails to start
     std::unique_ptr<class ChildRun> server_;
     std::optional<ScopedEnv> display_;
     std::optional<ScopedEnv> wayland_;
@@ -131,7 +132,8 @@ std::optional<T> AsyncDialog<T>::result() {
 /// A child process with its standard output, stopped with SIGKILL if still running at destruction.
 class ChildRun {
 public:
-    explicit ChildRun(const std::vector<std::string>& arguments);
+    /// Starts `arguments[0]` from PATH; its standard error goes to `errorFile` when one is given.
+    explicit ChildRun(const std::vector<std::string>& arguments, const std::string& errorFile = {});
     ~ChildRun();
     ChildRun(const ChildRun&) = delete;
     ChildRun& operator=(const ChildRun&) = delete;

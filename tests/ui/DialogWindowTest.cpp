@@ -196,7 +196,7 @@ TEST_F(DialogWindows, ASecondRequestIsRefusedWhileOneIsOpen) {
     ChildRun other({TESSALINE_UI_PROBE, "ask", sandbox_.bundleFolder()});
     EXPECT_EQ(other.exitStatus(), 0);
     EXPECT_EQ(shownDialogWindows(), std::vector<std::string>{window});
-    EXPECT_EQ(sandbox_.countLogLine("[info] Dialog not shown: Second: refused"), 1);
+    EXPECT_EQ(sandbox_.countLogLine("[info] Second: refused"), 1);
 
     ASSERT_TRUE(press(kKeyReturn));
     EXPECT_EQ(first.result(), true);

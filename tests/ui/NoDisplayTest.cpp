@@ -45,16 +45,16 @@ TEST_F(DialogsWithoutDisplay, EveryKindReturnsAtOnceAndLeavesItsTextInTheLog) {
     EXPECT_EQ(dialogs.showInputBox("Input", "five", "initial"), "");
 
     EXPECT_EQ(sandbox_.countLogLine(kNoDisplayLine), 5);
-    for (const char* line : {"[info] Dialog not shown: Info: one", "[warning] Dialog not shown: Link: two",
-                             "[error] Dialog not shown: Mail: three", "[info] Dialog not shown: Question: four",
-                             "[info] Dialog not shown: Input: five"})
+    for (const char* line : {"[info] Info: one", "[warning] Link: two",
+                             "[error] Mail: three", "[info] Question: four",
+                             "[info] Input: five"})
         EXPECT_EQ(sandbox_.countLogLine(line), 1) << line;
 }
 
 TEST_F(DialogsWithoutDisplay, TheErrorBoxMessageStaysInTheLog) {
     const uitest::StartedDialogs started(sandbox_);
     showErrorDialog("TESSALINE", "Out of GPU memory.");
-    EXPECT_EQ(sandbox_.countLogLine("[error] Dialog not shown: TESSALINE: Out of GPU memory."), 1);
+    EXPECT_EQ(sandbox_.countLogLine("[error] TESSALINE: Out of GPU memory."), 1);
 }
 
 TEST_F(DialogsWithoutDisplay, TheDialogThreadLivesFromStartToShutdown) {
@@ -72,8 +72,8 @@ TEST_F(DialogsWithoutDisplay, RequestsOutsideStartAndShutdownAreNotShown) {
     EXPECT_FALSE(imguiUI::showYesNoMessage("Early", "before start", kDialogIconInfo, "Yes", "No"));
     { const uitest::StartedDialogs started(sandbox_); }
     EXPECT_EQ(imguiUI::showInputBox("Late", "after shutdown", "x"), "");
-    EXPECT_EQ(sandbox_.countLogLine("[info] Dialog not shown: Early: before start"), 1);
-    EXPECT_EQ(sandbox_.countLogLine("[info] Dialog not shown: Late: after shutdown"), 1);
+    EXPECT_EQ(sandbox_.countLogLine("[info] Early: before start"), 1);
+    EXPECT_EQ(sandbox_.countLogLine("[info] Late: after shutdown"), 1);
     EXPECT_EQ(sandbox_.countLogLine(kNoDisplayLine), 0);
 }
 
