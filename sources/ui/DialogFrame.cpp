@@ -129,7 +129,8 @@ void DialogFrame::drawIcon() const {
     if (iconTexture_ == 0) return;
     ImGui::SetCursorPosX((ImGui::GetWindowWidth() - kIconSize) * 0.5f);
     const ImVec2 corner = ImGui::GetCursorScreenPos();
-    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(iconTexture_)), ImVec2(kIconSize, kIconSize));
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(iconTexture_)),
+                 ImVec2(kIconSize, kIconSize));
 
     // The badge: the icon kind's symbol in a ring over the lower right of the icon.
     ImDrawList* drawList = ImGui::GetWindowDrawList();

@@ -19,7 +19,8 @@ bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 } // namespace
 
 WindowSize dialogWindowSize(const DialogContent& content, bool withIcon) {
-    const auto messageLines = static_cast<int>(std::min<std::size_t>(content.message.size() / kBytesPerLine, kMaxHeight));
+    const auto messageLines =
+        static_cast<int>(std::min<std::size_t>(content.message.size() / kBytesPerLine, kMaxHeight));
     int height = std::min(kBaseHeight + (withIcon ? kIconHeight : 0) + kLineHeight * messageLines, kMaxHeight);
     switch (content.kind) {
     case DialogKind::input:
@@ -50,8 +51,8 @@ std::string percentEncode(const std::string& text) {
     encoded.reserve(text.size() * 3);
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                          byte == '-' || byte == '.' || byte == '_' || byte == '~';
+        const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                          (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
         if (kept) {
             encoded += c;
         } else {

@@ -112,8 +112,7 @@ std::string openFileDialog(const std::string& title, const std::string& extensio
 std::string saveFileDialog(const std::string& title, const std::string& defaultFileName, const std::string& extension,
                            const std::string& dialogId, const std::string& filterDescription) {
     const std::string folder = asFolder(initialDialogFolder(dialogId));
-    const PickerRequest request{true, title, folder + defaultFileName, withoutLeadingDot(extension),
-                                filterDescription};
+    const PickerRequest request{true, title, folder + defaultFileName, withoutLeadingDot(extension), filterDescription};
     std::string path = askDesktop(request);
     if (path.empty()) return {};
     if (!request.extension.empty() && !hasExtension(path)) {

@@ -100,9 +100,8 @@ void start(const std::string& identifierPrefix, const std::string& bundleFolder,
         if (activeSystem) return;
         auto system = std::make_shared<DialogSystem>();
         system->productName = productName;
-        system->screen = std::make_shared<DialogScreen>("PAVO_ImGuiDialog_" + productName,
-                                                        dialogIconPath(bundleFolder, identifierPrefix),
-                                                        kSupportMailAddress);
+        system->screen = std::make_shared<DialogScreen>(
+            "PAVO_ImGuiDialog_" + productName, dialogIconPath(bundleFolder, identifierPrefix), kSupportMailAddress);
         system->runner = std::make_unique<DialogRunner>(kThreadName, [screen = system->screen] { screen->release(); });
         activeSystem = std::move(system);
     }
@@ -144,7 +143,8 @@ bool showYesNoMessage(const std::string& title, const std::string& message, int 
 }
 
 std::string showInputBox(const std::string& title, const std::string& message, const std::string& initialText) {
-    DialogContent content = messageContent(DialogKind::input, title, message, kDialogIconInfo, "OK", kDefaultDialogWidth);
+    DialogContent content =
+        messageContent(DialogKind::input, title, message, kDialogIconInfo, "OK", kDefaultDialogWidth);
     content.inputText = initialText;
     return runDialog(content).text;
 }

@@ -25,7 +25,8 @@ std::set<std::string> wordsAfter(const std::string& text, const std::string& mar
 } // namespace
 
 TEST(BundleLinks, NeedsOnlyTheCLibrary) {
-    if (TESSALINE_SANITIZED) GTEST_SKIP() << "sanitizer builds link the bundle to the shared C++ and sanitizer runtimes";
+    if (TESSALINE_SANITIZED)
+        GTEST_SKIP() << "sanitizer builds link the bundle to the shared C++ and sanitizer runtimes";
     const PAVO::ProgramRun run = PAVO::runProgram({"readelf", "--dynamic", kBundleBinary});
     ASSERT_TRUE(run.succeeded);
     const std::set<std::string> needed = wordsAfter(run.output, "(NEEDED)", '[', ']');

@@ -62,7 +62,8 @@ ChildRun::ChildRun(const std::vector<std::string>& arguments, const std::string&
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     if (!errorFile.empty())
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
@@ -86,7 +87,8 @@ std::optional<std::string> ChildRun::readLine() {
             pending_.erase(0, end + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd watch{output_, POLLIN, 0};
         if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -176,7 +178,8 @@ std::optional<WindowGeometry> windowGeometry(const std::string& windowId) {
 }
 
 bool Rgb::near(const Rgb& other, int tolerance) const {
-    return std::abs(r - other.r) <= tolerance && std::abs(g - other.g) <= tolerance && std::abs(b - other.b) <= tolerance;
+    return std::abs(r - other.r) <= tolerance && std::abs(g - other.g) <= tolerance &&
+           std::abs(b - other.b) <= tolerance;
 }
 
 std::optional<Screenshot> Screenshot::ofWindow(const std::string& windowId) {
@@ -189,7 +192,8 @@ std::optional<Screenshot> Screenshot::ofWindow(const std::string& windowId) {
     const std::uint32_t byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12);
     const std::uint32_t redMask = field(14), greenMask = field(15), blueMask = field(16), colours = field(19);
     const std::size_t data = headerSize + colours * 12;
-    if (format != 2 || bitsPerPixel != 32 || file.size() < data + std::size_t{bytesPerLine} * height) return std::nullopt;
+    if (format != 2 || bitsPerPixel != 32 || file.size() < data + std::size_t{bytesPerLine} * height)
+        return std::nullopt;
     Screenshot shot;
     shot.width_ = static_cast<int>(width);
     shot.height_ = static_cast<int>(height);

@@ -1,5 +1,5 @@
-#include "ui/DesktopDriver.h"
 #include "ui/DialogLock.h"
+#include "ui/DesktopDriver.h"
 #include "ui/UiTestSupport.h"
 #include "utils/TestFiles.h"
 

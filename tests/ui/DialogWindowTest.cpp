@@ -220,8 +220,7 @@ TEST_F(DialogWindows, LinkLinesOpenTheirTargetOnTheDesktop) {
                                              kDialogIconWarning, "OK", 380);
          },
          "https://example.com/c?a=1&b='2'"},
-        {"bare link",
-         [] { imguiUI::showInfoMessageWithURL("Convert", "m", "https://example.com/", "", 1, "OK", 380); },
+        {"bare link", [] { imguiUI::showInfoMessageWithURL("Convert", "m", "https://example.com/", "", 1, "OK", 380); },
          "https://example.com/"},
     };
     for (const Case& c : cases) {
@@ -253,8 +252,8 @@ TEST_F(DialogWindows, TheTopBandDragsTheWindow) {
     const std::optional<WindowGeometry> before = windowGeometry(window);
     ASSERT_TRUE(before);
     // Left of the icon, inside the top 110 units: no widget there.
-    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(before->x + 30), std::to_string(before->y + 30),
-                         "mousedown", "1"}));
+    ASSERT_TRUE(xdotool(
+        {"mousemove", "--sync", std::to_string(before->x + 30), std::to_string(before->y + 30), "mousedown", "1"}));
     ASSERT_TRUE(watch.waitForMoreFrames(2));
     ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(before->x + 70), std::to_string(before->y + 55)}));
     ASSERT_TRUE(watch.waitForMoreFrames(2));

@@ -41,9 +41,9 @@ TEST_F(FilePickers, ArgumentsReachTheChooserUntouched) {
     const std::string marker = (sandbox_.root() / "injected").string();
     const std::string title = "Load \"Look\" $(touch " + marker + "); `touch " + marker + "` ' | *";
     EXPECT_EQ(openFileDialog(title, "xml", kId, "Tessaline preset"), "");
-    EXPECT_EQ(zenity.arguments(), (Strings{"--file-selection", "--title=" + title, "--filename=" + home() + "/",
-                                           "--file-filter=Tessaline preset (*.xml) | *.xml",
-                                           "--file-filter=All Files (*.*) | *"}));
+    EXPECT_EQ(zenity.arguments(),
+              (Strings{"--file-selection", "--title=" + title, "--filename=" + home() + "/",
+                       "--file-filter=Tessaline preset (*.xml) | *.xml", "--file-filter=All Files (*.*) | *"}));
     EXPECT_FALSE(std::filesystem::exists(marker)) << "a shell read the title";
 }
 
@@ -65,10 +65,10 @@ TEST_F(FilePickers, AConfirmedPathIsReturnedAsItIsAndItsFolderRemembered) {
 
     // The next picker of the same id starts there.
     EXPECT_EQ(saveFileDialog("Export", "look.xml", ".xml", kId, "Tessaline preset"), chosen);
-    EXPECT_EQ(zenity.arguments(), (Strings{"--file-selection", "--save", "--confirm-overwrite", "--title=Export",
-                                           "--filename=" + folder + "look.xml",
-                                           "--file-filter=Tessaline preset (*.xml) | *.xml",
-                                           "--file-filter=All Files (*.*) | *"}));
+    EXPECT_EQ(zenity.arguments(),
+              (Strings{"--file-selection", "--save", "--confirm-overwrite", "--title=Export",
+                       "--filename=" + folder + "look.xml", "--file-filter=Tessaline preset (*.xml) | *.xml",
+                       "--file-filter=All Files (*.*) | *"}));
 }
 
 TEST_F(FilePickers, FilterListFollowsExtensionAndDescription) {

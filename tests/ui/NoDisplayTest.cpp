@@ -45,8 +45,7 @@ TEST_F(DialogsWithoutDisplay, EveryKindReturnsAtOnceAndLeavesItsTextInTheLog) {
     EXPECT_EQ(dialogs.showInputBox("Input", "five", "initial"), "");
 
     EXPECT_EQ(sandbox_.countLogLine(kNoDisplayLine), 5);
-    for (const char* line : {"[info] Info: one", "[warning] Link: two",
-                             "[error] Mail: three", "[info] Question: four",
+    for (const char* line : {"[info] Info: one", "[warning] Link: two", "[error] Mail: three", "[info] Question: four",
                              "[info] Input: five"})
         EXPECT_EQ(sandbox_.countLogLine(line), 1) << line;
 }

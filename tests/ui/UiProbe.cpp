@@ -34,7 +34,8 @@ int holdLock() {
 
 int ask(const std::string& bundleFolder) {
     PAVO::imguiUI::start("pavo.tessaline.", bundleFolder, "Tessaline", bundleFolder);
-    const bool yes = PAVO::imguiUI::showYesNoMessage("Probe", "A second process asks.", PAVO::kDialogIconInfo, "Yes", "No");
+    const bool yes =
+        PAVO::imguiUI::showYesNoMessage("Probe", "A second process asks.", PAVO::kDialogIconInfo, "Yes", "No");
     PAVO::imguiUI::shutdown();
     return yes ? 1 : 0;
 }

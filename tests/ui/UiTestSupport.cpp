@@ -70,7 +70,9 @@ FakeProgram::FakeProgram(const std::filesystem::path& folder, const std::string&
     std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
 }
 
-void FakeProgram::answer(const std::string& output) const { testfiles::writeText(script_.string() + ".answer", output); }
+void FakeProgram::answer(const std::string& output) const {
+    testfiles::writeText(script_.string() + ".answer", output);
+}
 
 bool FakeProgram::ran() const { return std::filesystem::exists(script_.string() + ".args"); }
 
