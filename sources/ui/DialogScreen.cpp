@@ -17,6 +17,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace PAVO {
 
@@ -59,13 +60,6 @@ void latchKey(GLFWwindow* window, int key, int, int action, int) {
     auto* keys = static_cast<DialogKeys*>(glfwGetWindowUserPointer(window));
     if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) keys->enter = true;
     if (key == GLFW_KEY_ESCAPE) keys->escape = true;
-}
-
-DialogKeys takeKeys(GLFWwindow* window) {
-    auto* latched = static_cast<DialogKeys*>(glfwGetWindowUserPointer(window));
-    const DialogKeys keys = *latched;
-    *latched = {};
-    return keys;
 }
 
 // GLFW has no caption hit test: a press on the top band, off every widget,
@@ -185,7 +179,8 @@ bool DialogScreen::makeWindow() {
 void DialogScreen::placeAndShow(const DialogContent& content) {
     const WindowSize size = dialogWindowSize(content, !iconPath_.empty());
     glfwSetWindowSize(window_, size.width, size.height);
-    if (const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor()))
+    GLFWmonitor* screen = glfwGetPrimaryMonitor();
+    if (const GLFWvidmode* mode = screen != nullptr ? glfwGetVideoMode(screen) : nullptr)
         glfwSetWindowPos(window_, (mode->width - size.width) / 2, (mode->height - size.height) / 2);
     glfwSetWindowShouldClose(window_, GLFW_FALSE);
     glfwShowWindow(window_);
@@ -213,12 +208,12 @@ DialogAnswer DialogScreen::runFrames(const DialogContent& content, const std::fu
         DialogFrame frame(content, icon.texture(), supportMailAddress_);
         WindowDrag drag;
         const DialogFrameObserver observer = currentObserver();
-        takeKeys(window_); // keys pressed before the dialog are not its answer
+        latchedKeys_ = {}; // keys pressed before the dialog are not its answer
         for (int frameNumber = 0;; ++frameNumber) {
             if (observer) observer(frameNumber);
             glfwPollEvents();
             if (glfwWindowShouldClose(window_) || stopRequested()) break;
-            const DialogKeys keys = takeKeys(window_);
+            const DialogKeys keys = std::exchange(latchedKeys_, {});
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();

@@ -126,10 +126,14 @@ XvfbDisplay::XvfbDisplay() {
     if (file < 0) throw std::runtime_error("mkstemp failed");
     close(file);
     errorFile_ = pattern;
-    // -displayfd: the server picks a free display and writes its number once it accepts clients.
+    // -displayfd: the server picks a free display and writes its number once it
+    // accepts clients. -noreset: by default the server resets whenever its last
+    // client leaves, dropping connections still being set up (a dialog window
+    // connecting while a short xdotool run ends).
     const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
     server_ = std::make_unique<ChildRun>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, errorFile_);
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+        errorFile_);
     const std::optional<std::string> number = server_->readLine();
     if (!number || number->empty()) {
         server_->stop(SIGKILL);
