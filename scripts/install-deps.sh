@@ -4,7 +4,12 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build git pkg-config
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libopenimageio-dev)
+          libopenimageio-dev
+          # the dialog window: Dear ImGui and stb are linked in, GLFW's header is
+          # built against, GLFW and OpenGL are loaded at run time
+          libimgui-dev libstb-dev libglfw3-dev
+          # the dialog tests: a virtual X server with software OpenGL, input and screenshots
+          xvfb libgl1-mesa-dri xdotool x11-apps)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,14 @@
 #include "plugin/PluginFactory_Tessaline_v13.h"
 
 #include "engine/Dispatcher.h"
+#include "engine/ErrorBox.h"
 #include "engine/ModuleList.h"
 #include "framework/GlobalPage.h"
 #include "framework/HostExtensions.h"
 #include "framework/ModuleDescribeContext.h"
 #include "plugin/TessalinePlugin.h"
 #include "presets/DrtTargets.h"
+#include "ui/ImguiUI.h"
 #include "utils/PluginLog.h"
 #include "utils/UserFolders.h"
 
@@ -108,8 +110,10 @@ void PluginFactory_Tessaline_v13::makeUserFolders() const {
 }
 
 void PluginFactory_Tessaline_v13::unload() {
-    // The preset library and the dialog window are released here once they exist.
+    // The preset library is released here once it exists.
     destroyDevicePipelines();
+    setErrorBoxPresenter(nullptr);
+    imguiUI::shutdown();
     if (logger_) {
         writeLogLine("Turning off the lights.", kLogInfo, false);
         logger_.reset();
@@ -148,6 +152,8 @@ void PluginFactory_Tessaline_v13::describe(OFX::ImageEffectDescriptor& desc) {
 void PluginFactory_Tessaline_v13::describeInContext(OFX::ImageEffectDescriptor& desc, const std::string&) {
     bundlePath_ = desc.props().getString(kOfxPluginPropFilePath) + kPathSeparator;
     writeLogLine("Bundle path: " + bundlePath_, kLogInfo, false);
+    imguiUI::start("pavo.tessaline.", bundlePath_, getProductName(), userFolder_);
+    setErrorBoxPresenter(&showErrorDialog);
 
     const OFX::ClipDescriptor source = desc.defineClip(kOfxImageEffectSimpleSourceClipName);
     source.addSupportedComponent(kOfxImageComponentRGBA);
