@@ -2,18 +2,77 @@
 
 #include "engine/Dispatcher.h"
 #include "engine/ModuleList.h"
+#if !defined(TESSALINE_GPU_BACKEND_CUDA)
+#include "common/GPU/CPU/CpuRuntime.h"
+#endif
 #include "utils/PluginLog.h"
 
 #include <ofxsupport/Exceptions.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace PAVO {
 
 namespace {
 constexpr int kBytesPerPixel = 4 * sizeof(float);
+
+#if defined(TESSALINE_GPU_BACKEND_CUDA)
+constexpr bool kCpuRuntime = false;
+#else
+constexpr bool kCpuRuntime = true;
+#endif
+
+/// A host image as the stages need it: packed rows of the source's size. The
+/// host's own pixels when they are laid out so, else a packed copy.
+class PackedFrame {
+public:
+    /// `image` seen over `bounds`; `copyIn` fills the copy with the image's pixels.
+    PackedFrame(const OFX::Image& image, const OfxRectI& bounds, bool copyIn) : image_(image), bounds_(bounds) {
+        const int width = bounds.x2 - bounds.x1, height = bounds.y2 - bounds.y1;
+        const OfxRectI& own = image.bounds();
+        const bool packed = own.x1 == bounds.x1 && own.x2 == bounds.x2 && own.y1 == bounds.y1 && own.y2 == bounds.y2 &&
+                            image.rowBytes() == width * kBytesPerPixel;
+        if (packed) {
+            pixels_ = static_cast<float4*>(image.data());
+            return;
+        }
+        copy_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), make_float4(0.f, 0.f, 0.f, 0.f));
+        pixels_ = copy_.data();
+        if (copyIn)
+            forEachRow(
+                [](float4* packedRow, void* imageRow, size_t bytes) { std::memcpy(packedRow, imageRow, bytes); });
+    }
+    float4* pixels() const { return pixels_; }
+    /// Writes a copy back into the image over `window`; the host's own pixels need nothing.
+    void copyOut(const OfxRectI& window) {
+        if (copy_.empty()) return;
+        forEachRow([](float4* packedRow, void* imageRow, size_t bytes) { std::memcpy(imageRow, packedRow, bytes); },
+                   window);
+    }
+
+private:
+    /// body(packed row, image row, bytes) over the rows the image and `limit` share.
+    template <class Body>
+    void forEachRow(const Body& body, const OfxRectI& limit = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}) {
+        const OfxRectI& own = image_.bounds();
+        const int x1 = std::max({own.x1, bounds_.x1, limit.x1}), x2 = std::min({own.x2, bounds_.x2, limit.x2});
+        const int y1 = std::max({own.y1, bounds_.y1, limit.y1}), y2 = std::min({own.y2, bounds_.y2, limit.y2});
+        const size_t width = static_cast<size_t>(bounds_.x2 - bounds_.x1);
+        for (int y = y1; y < y2 && x1 < x2; ++y)
+            body(copy_.data() + static_cast<size_t>(y - bounds_.y1) * width + static_cast<size_t>(x1 - bounds_.x1),
+                 image_.pixelAddress(x1, y), static_cast<size_t>(x2 - x1) * kBytesPerPixel);
+    }
+
+    const OFX::Image& image_;
+    OfxRectI bounds_;
+    std::vector<float4> copy_;
+    float4* pixels_ = nullptr;
+};
 } // namespace
 
 void TessalineProcessor::gatherSettings(double time, double requiredVram) {
@@ -27,7 +86,7 @@ void TessalineProcessor::gatherSettings(double time, double requiredVram) {
     settings.thumbnailRender = renderContext_.thumbnailRender;
     settings_ = settings;
     // The default stream (null) is a stream too: CUDA being on is what counts.
-    if (cudaEnabled_) {
+    if (cudaEnabled_ || rendersOnCpuRuntime()) {
         const auto stream = static_cast<gpu::Stream>(cudaStream_);
         createDevicePipeline(stream);
         initializationClearance(stream, requiredVram);
@@ -46,6 +105,33 @@ void TessalineProcessor::processImagesCUDA() {
     buffersInitialization(stream, width, height, settings_);
     runFrame(stream, width, height, settings_, static_cast<const float4*>(srcImg_->data()),
              static_cast<float4*>(dstImg_->data()));
+}
+
+bool TessalineProcessor::rendersOnCpuRuntime() const {
+    return kCpuRuntime && !openCLEnabled_ && !cudaEnabled_ && !metalEnabled_;
+}
+
+void TessalineProcessor::processImagesCPU() {
+#if defined(TESSALINE_GPU_BACKEND_CUDA)
+    // A bundle built for CUDA carries no CPU runtime: the source is copied through.
+    OFX::ImageProcessor::processImagesCPU();
+#else
+    if (!dstImg_ || !srcImg_) return;
+    static std::once_flag announced;
+    std::call_once(announced,
+                   [] { writeLogLine("The host offers no GPU render path: rendering on the CPU.", kLogInfo, false); });
+    const OfxRectI& bounds = srcImg_->bounds();
+    const int width = bounds.x2 - bounds.x1, height = bounds.y2 - bounds.y1;
+    PackedFrame source(*srcImg_, bounds, true);
+    PackedFrame destination(*dstImg_, bounds, false);
+    {
+        // The stages run on the host's threads, as every CPU render of the host does.
+        const gpu::cpu::BorrowedThreads threads(OFX::hostCpuCount(), &OFX::runOnHostThreads);
+        buffersInitialization(nullptr, width, height, settings_);
+        runFrame(nullptr, width, height, settings_, source.pixels(), destination.pixels());
+    }
+    destination.copyOut(renderWindow_);
+#endif
 }
 
 void TessalineProcessor::multiThreadProcessImages(const OfxRectI& window) {

@@ -29,9 +29,14 @@ public:
 protected:
     void processImagesOpenCL() override;
     void processImagesCUDA() override;
+    /// On the CPU runtime, the whole frame through the same stages as on a
+    /// GPU, in the host's threads; otherwise the source copied through.
+    void processImagesCPU() override;
     void multiThreadProcessImages(const OfxRectI& window) override;
 
 private:
+    /// Whether a CPU render runs the stages (CPU runtime builds) rather than a copy.
+    bool rendersOnCpuRuntime() const;
     /// Copies the source into the destination over `window`; transparent black
     /// where the source has no pixel.
     void copySource(const OfxRectI& window) const;

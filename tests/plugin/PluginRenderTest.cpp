@@ -57,15 +57,19 @@ TEST_F(RenderTest, OpenClRenderFails) {
     EXPECT_EQ(instance->render(request).status, kOfxStatErrUnsupported);
 }
 
-TEST_F(RenderTest, CpuRenderCopiesTheSourceAndSaysWhy) {
-    instance->setSourceImage(tracer(37, 23));
+TEST_F(RenderTest, CpuRenderRunsThePipelineAndSaysSoOnce) {
     ofxhost::RenderRequest request;
     request.path = RenderPath::Cpu;
-    ASSERT_EQ(instance->render(request).status, kOfxStatOK);
-    expectOutputEqualsSource(37, 23);
-    EXPECT_NE(logText().find("[error] Rendering on CPU or OpenCL is not supported. Only GPU is supported (Metal or "
-                             "CUDA only).\n"),
-              std::string::npos);
+    for (int render = 0; render < 2; ++render) {
+        instance->setSourceImage(tracer(37, 23));
+        ASSERT_EQ(instance->render(request).status, kOfxStatOK);
+        expectOutputEqualsSource(37, 23); // the working encoding's round trip
+    }
+    const std::string log = logText();
+    const std::string line = "[info] The host offers no GPU render path: rendering on the CPU.\n";
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+    EXPECT_EQ(log.find("[error]"), std::string::npos);
 }
 
 TEST_F(RenderTest, CudaRenderOfOurHostTakesTheCudaPath) {

@@ -118,11 +118,41 @@ Memory& memory() {
     static Memory m;
     return m;
 }
+
+/// Threads lent by a host for the launches of one render, if any.
+struct Borrowed {
+    unsigned count = 0;
+    ThreadFanOut fanOut;
+};
+Borrowed borrowed;
+
+void runOnBorrowedThreads(int rows, const std::function<void(int, int)>& body) {
+    const int bands = static_cast<int>(std::min<unsigned>(borrowed.count, static_cast<unsigned>(rows)));
+    const int per = (rows + bands - 1) / bands;
+    borrowed.fanOut(static_cast<unsigned>(bands), [&](unsigned band, unsigned) {
+        const int begin = static_cast<int>(band) * per;
+        const int end = std::min(rows, begin + per);
+        if (begin < end) body(begin, end);
+    });
+}
 } // namespace
 
 void parallelRows(int rows, const std::function<void(int, int)>& body) {
     std::lock_guard<std::mutex> lock(launchMutex);
-    pool().run(rows, body);
+    if (borrowed.fanOut)
+        runOnBorrowedThreads(rows, body);
+    else
+        pool().run(rows, body);
+}
+
+BorrowedThreads::BorrowedThreads(unsigned count, ThreadFanOut fanOut) {
+    std::lock_guard<std::mutex> lock(launchMutex);
+    borrowed = {std::max(1u, count), std::move(fanOut)};
+}
+
+BorrowedThreads::~BorrowedThreads() {
+    std::lock_guard<std::mutex> lock(launchMutex);
+    borrowed = {};
 }
 
 void setThreadCount(unsigned count) {

@@ -16,6 +16,20 @@ void parallelRows(int rows, const std::function<void(int begin, int end)>& body)
 void setThreadCount(unsigned count);
 unsigned threadCount();
 
+/// Runs body(index, count) for every index below count, each on a thread of
+/// its own, and returns when all are done.
+using ThreadFanOut = std::function<void(unsigned count, const std::function<void(unsigned, unsigned)>& body)>;
+
+/// While alive, parallelRows runs its bands on `count` threads of `fanOut`
+/// (a host's threads) instead of the runtime's pool.
+class BorrowedThreads {
+public:
+    BorrowedThreads(unsigned count, ThreadFanOut fanOut);
+    ~BorrowedThreads();
+    BorrowedThreads(const BorrowedThreads&) = delete;
+    BorrowedThreads& operator=(const BorrowedThreads&) = delete;
+};
+
 /// Device memory the runtime pretends to have; images beyond it fail as out of memory.
 void setMemoryTotal(size_t bytes);
 /// Bytes of device memory the runtime's images hold now.

@@ -33,7 +33,7 @@ void ImageProcessor::process() {
     else if (metalEnabled_)
         processImagesMetal();
     else
-        processOnThreads();
+        processImagesCPU();
 }
 
 OfxRectI ImageProcessor::sliceOf(const OfxRectI& window, unsigned int index, unsigned int count) {
@@ -48,46 +48,51 @@ OfxRectI ImageProcessor::sliceOf(const OfxRectI& window, unsigned int index, uns
 
 namespace {
 struct ThreadJob {
-    ImageProcessor* processor;
-    void (*run)(ImageProcessor*, unsigned int, unsigned int);
+    const std::function<void(unsigned int, unsigned int)>* body;
     std::mutex errorMutex;
     std::exception_ptr error;
 };
 } // namespace
 
-void ImageProcessor::processOnThreads() {
-    const long long pixels = static_cast<long long>(renderWindow_.x2 - renderWindow_.x1) *
-                             (renderWindow_.y2 - renderWindow_.y1);
-    const OfxMultiThreadSuiteV1* threads = hostSuites().multiThread;
+unsigned int hostCpuCount() {
     unsigned int cpus = 1;
-    if (threads) threads->multiThreadNumCPUs(&cpus);
-    // At least 4096 pixels and one row per thread.
-    const long long byPixels = std::max(1LL, pixels / 4096);
-    const unsigned int count = static_cast<unsigned int>(
-        std::max(1LL, std::min({static_cast<long long>(cpus), byPixels,
-                                static_cast<long long>(renderWindow_.y2 - renderWindow_.y1)})));
+    if (const OfxMultiThreadSuiteV1* threads = hostSuites().multiThread) threads->multiThreadNumCPUs(&cpus);
+    return std::max(1u, cpus);
+}
 
-    auto runSlice = [](ImageProcessor* self, unsigned int index, unsigned int total) {
-        const OfxRectI slice = sliceOf(self->renderWindow_, index, total);
-        if (slice.y1 < slice.y2) self->multiThreadProcessImages(slice);
-    };
-    if (count == 1 || !threads) {
-        runSlice(this, 0, 1);
+void runOnHostThreads(unsigned int count, const std::function<void(unsigned int, unsigned int)>& body) {
+    const OfxMultiThreadSuiteV1* threads = hostSuites().multiThread;
+    if (count <= 1 || !threads) {
+        for (unsigned int index = 0; index < count; ++index) body(index, count);
         return;
     }
-    ThreadJob job{this, runSlice, {}, nullptr};
+    ThreadJob job{&body, {}, nullptr};
     auto entry = [](unsigned int index, unsigned int total, void* arg) {
         auto* j = static_cast<ThreadJob*>(arg);
         try {
-            j->run(j->processor, index, total);
+            (*j->body)(index, total);
         } catch (...) {
-            // Keep the first failure; it is rethrown on the render thread.
+            // Keep the first failure; it is rethrown on the calling thread.
             std::lock_guard<std::mutex> lock(j->errorMutex);
             if (!j->error) j->error = std::current_exception();
         }
     };
     Exception::throwSuiteStatus(threads->multiThread(entry, count, &job), "running the render threads");
     if (job.error) std::rethrow_exception(job.error);
+}
+
+void ImageProcessor::processOnThreads() {
+    const long long pixels =
+        static_cast<long long>(renderWindow_.x2 - renderWindow_.x1) * (renderWindow_.y2 - renderWindow_.y1);
+    // At least 4096 pixels and one row per thread.
+    const long long byPixels = std::max(1LL, pixels / 4096);
+    const unsigned int count = static_cast<unsigned int>(
+        std::max(1LL, std::min({static_cast<long long>(hostCpuCount()), byPixels,
+                                static_cast<long long>(renderWindow_.y2 - renderWindow_.y1)})));
+    runOnHostThreads(count, [this](unsigned int index, unsigned int total) {
+        const OfxRectI slice = sliceOf(renderWindow_, index, total);
+        if (slice.y1 < slice.y2) multiThreadProcessImages(slice);
+    });
 }
 
 } // namespace OFX

@@ -4,7 +4,17 @@
 
 #include <ofx/ofxCore.h>
 
+#include <functional>
+
 namespace OFX {
+
+/// Runs body(index, count) for index 0 … count − 1 on the host's threads (the
+/// multi-thread suite; in turn on the calling thread without it) and returns
+/// when all are done. The first exception thrown by a body is rethrown here.
+void runOnHostThreads(unsigned int count, const std::function<void(unsigned int, unsigned int)>& body);
+
+/// The number of CPUs the host offers its plug-ins (1 without the suite).
+unsigned int hostCpuCount();
 
 /// Runs one render over a window of the destination image on the path the host
 /// enabled: OpenCL, CUDA, Metal, or the CPU split over the host's threads.
@@ -24,6 +34,9 @@ protected:
     virtual void processImagesOpenCL() {}
     virtual void processImagesCUDA() {}
     virtual void processImagesMetal() {}
+    /// The CPU path: by default the render window split over the host's
+    /// threads, one multiThreadProcessImages per slice.
+    virtual void processImagesCPU() { processOnThreads(); }
     /// One slice of the render window on the CPU path.
     virtual void multiThreadProcessImages(const OfxRectI& window) = 0;
 
