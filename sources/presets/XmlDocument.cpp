@@ -30,9 +30,9 @@ public:
     static void XMLCALL onText(void* data, const XML_Char* text, int length) {
         static_cast<TreeBuilder*>(data)->pending_.append(text, static_cast<size_t>(length));
     }
-    static void XMLCALL onOtherNode(void* data, const XML_Char*) { static_cast<TreeBuilder*>(data)->closeText(); }
+    static void XMLCALL onComment(void* data, const XML_Char*) { static_cast<TreeBuilder*>(data)->otherNode(); }
     static void XMLCALL onInstruction(void* data, const XML_Char*, const XML_Char*) {
-        static_cast<TreeBuilder*>(data)->closeText();
+        static_cast<TreeBuilder*>(data)->otherNode();
     }
     static void XMLCALL onCdataBoundary(void* data) { static_cast<TreeBuilder*>(data)->closeText(); }
     static void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
@@ -63,6 +63,12 @@ private:
             current.hasChildNode = true;
         }
         pending_.clear();
+    }
+
+    /// A comment or processing instruction: a child node that is not text.
+    void otherNode() {
+        closeText();
+        if (!open_.empty()) open_.back().hasChildNode = true;
     }
 
     void start(const XML_Char* name, const XML_Char** attributes) {
@@ -124,7 +130,7 @@ std::optional<XmlElement> parseXmlDocument(std::string_view text, std::string& e
     XML_SetUserData(parser.get(), &builder);
     XML_SetElementHandler(parser.get(), &TreeBuilder::onStart, &TreeBuilder::onEnd);
     XML_SetCharacterDataHandler(parser.get(), &TreeBuilder::onText);
-    XML_SetCommentHandler(parser.get(), &TreeBuilder::onOtherNode);
+    XML_SetCommentHandler(parser.get(), &TreeBuilder::onComment);
     XML_SetProcessingInstructionHandler(parser.get(), &TreeBuilder::onInstruction);
     XML_SetCdataSectionHandler(parser.get(), &TreeBuilder::onCdataBoundary, &TreeBuilder::onCdataBoundary);
     XML_SetStartDoctypeDeclHandler(parser.get(), &TreeBuilder::onDoctype);

@@ -117,7 +117,7 @@ protected:
     }
 
     void TearDown() override {
-        if (host) EXPECT_TRUE(host->violations().empty());
+        if (host) { EXPECT_TRUE(host->violations().empty()); }
         host.reset();
         PAVO::PluginFactory_Tessaline_v13::instance().setDialogs(nullptr);
     }

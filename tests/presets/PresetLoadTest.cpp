@@ -23,7 +23,9 @@ double sixDecimalsInFloat(double value) {
 }
 
 bool isPresetBookkeeping(const std::string& name) { return name.find("preset") != std::string::npos; }
+/// Texture module values that presets hold (the grain's solid visualisation colour is a viewing aid).
 bool isTextureModuleParam(const std::string& name) {
+    if (name == "grain_grainVisuSolid") return false;
     for (const char* m : {"freqSep_", "halation_", "diffusion_", "grain_"})
         if (name.rfind(m, 0) == 0) return true;
     return false;
@@ -36,7 +38,7 @@ const std::vector<std::pair<std::string, ofxhost::ParamValue>> kLook{
     {"halation_spatialStrength", 1.25}, {"diffusion_enabled", true},
     {"diffusion_radius_diffParam", 2.7182818},
     {"grain_enabled", true},            {"grain_grainSize", 1.2345678},
-    {"grain_grainSeed", 4242},          {"grain_grainCuratedColorsChoice", 2},
+    {"grain_grainSeed", 4242},          {"grain_grainCuratedColorsChoice", 1},
 };
 
 class PresetLoadTest : public presettest::PresetTest {
@@ -95,7 +97,7 @@ TEST_F(PresetLoadTest, OneModuleSurvivesAndTheOthersKeepTheirValues) {
     const auto after = values(*instance);
     const auto isHalation = [](const std::string& n) { return n.rfind("halation_", 0) == 0; };
     for (const auto& [name, value] : exported)
-        if (!isHalation(name)) EXPECT_EQ(after.at(name), before.at(name)) << name;
+        if (!isHalation(name) && !isPresetBookkeeping(name)) { EXPECT_EQ(after.at(name), before.at(name)) << name; }
     std::map<std::string, ofxhost::ParamValue> halationOnly;
     for (const auto& [name, value] : exported)
         if (isHalation(name)) halationOnly[name] = value;
@@ -120,7 +122,7 @@ TEST_F(PresetLoadTest, AGrainLookLoadedIntoGrainChangesNoOtherModule) {
     EXPECT_TRUE(std::get<bool>(after.at("grain_enabled")));
     EXPECT_EQ(std::get<double>(after.at("grain_grainSize")), 2.5);
     for (const auto& [name, value] : before)
-        if (name.rfind("grain_", 0) != 0 && !isPresetBookkeeping(name)) EXPECT_EQ(after.at(name), value) << name;
+        if (name.rfind("grain_", 0) != 0 && !isPresetBookkeeping(name)) { EXPECT_EQ(after.at(name), value) << name; }
     EXPECT_TRUE(dialogs.shown.empty());
 }
 

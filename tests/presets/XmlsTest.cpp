@@ -186,7 +186,7 @@ TEST(Xmls, RefusedTextChangesNothing) {
     }
 }
 
-TEST(TextNumbers, FloatsAreReadAsSinglePrecisionInEveryLocale) {
+TEST(TextNumbers, FloatsAreReadAsSinglePrecision) {
     struct Case {
         const char* text;
         xmls::NumberRead result;
@@ -202,7 +202,7 @@ TEST(TextNumbers, FloatsAreReadAsSinglePrecisionInEveryLocale) {
                           Case{"-inf", xmls::NumberRead::OutOfRange, 0.0f}}) {
         float value = 0.0f;
         EXPECT_EQ(xmls::readLeadingFloat(c.text, value), c.result) << c.text;
-        if (c.result == xmls::NumberRead::Ok) EXPECT_EQ(value, c.value) << c.text;
+        if (c.result == xmls::NumberRead::Ok) { EXPECT_EQ(value, c.value) << c.text; }
     }
 }
 
