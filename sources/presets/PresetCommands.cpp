@@ -89,11 +89,11 @@ bool handlePresetCommand(IPresetInstance& instance, IDialogs& dialogs, OFX::Chan
         library->refreshPresets(false);
         refillPresetMenus(instance, false);
     } else if (const LoadRequest request = loadRequestFor(instance, name); request.valid()) {
-        const std::string value =
-            request.external ? dialogs.openFileDialog(factory.getProductName() + " - Load Preset File", "xml",
-                                                      kDialogIdPresetImportExport, "")
-            : request.module ? request.module->presetChoiceParam()->getValue()
-                             : instance.presetGlobalParam().getValue();
+        const std::string value = request.external
+                                      ? dialogs.openFileDialog(factory.getProductName() + " - Load Preset File", "xml",
+                                                               kDialogIdPresetImportExport, "")
+                                  : request.module ? request.module->presetChoiceParam()->getValue()
+                                                   : instance.presetGlobalParam().getValue();
         if (value.empty() || value == kCustomPreset) return false;
         const PresetWrapper* wrapper = nullptr;
         try {

@@ -120,7 +120,8 @@ bool writeFileReplacing(const std::string& path, const std::string& text, std::s
     if (!ok) error = systemError("the file cannot be written");
     if (ok && ::fsync(fd) != 0) ok = false, error = systemError("the file cannot be written");
     if (::close(fd) != 0 && ok) ok = false, error = systemError("the file cannot be written");
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = systemError("the file cannot be replaced");
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
+        ok = false, error = systemError("the file cannot be replaced");
     if (!ok) ::unlink(temporary.c_str());
     return ok;
 }

@@ -62,7 +62,8 @@ void PresetWrapper::readHeader(const std::map<std::string, std::string>& drtTarg
     }
     const PresetHeader header = readPresetHeader(*root);
     if (!header.hasRoot || header.pluginName.empty() || header.major == -1 || header.minor == -1) {
-        const std::string message = "Preset " + displayName_ + ": missing critical information in the XML, loading aborted";
+        const std::string message =
+            "Preset " + displayName_ + ": missing critical information in the XML, loading aborted";
         writeLogLine(message, kLogInfo, false);
         throw std::runtime_error(message);
     }
@@ -123,7 +124,8 @@ std::vector<std::unique_ptr<PresetWrapper>> PresetLibrary::wrapFolder(const std:
         try {
             wrappers.push_back(std::make_unique<PresetWrapper>(path, origin, drtTargets_));
         } catch (const std::exception& e) {
-            writeLogLine("Error creating PresetWrapper for path: " + path + "\n" + e.what() + ", this path was skipped.",
+            writeLogLine("Error creating PresetWrapper for path: " + path + "\n" + e.what() +
+                             ", this path was skipped.",
                          kLogError, false);
         }
     }

@@ -63,8 +63,10 @@ double checkedDouble(const std::string& name, const std::string& text, const OFX
     }
     // Values are stored with six decimals and read in single precision: the
     // range is compared at that precision, so that a stored limit still fits.
-    const float min = static_cast<float>(param.props().getDouble(kOfxParamPropMin, 0, -std::numeric_limits<double>::max()));
-    const float max = static_cast<float>(param.props().getDouble(kOfxParamPropMax, 0, std::numeric_limits<double>::max()));
+    const float min =
+        static_cast<float>(param.props().getDouble(kOfxParamPropMin, 0, -std::numeric_limits<double>::max()));
+    const float max =
+        static_cast<float>(param.props().getDouble(kOfxParamPropMax, 0, std::numeric_limits<double>::max()));
     if (value < min || value > max)
         throw PresetValueError(describeMember(name, text) + " is outside the range " + xmls::formatSixDecimals(min) +
                                " to " + xmls::formatSixDecimals(max));
@@ -176,8 +178,8 @@ PluginPreset::PluginPreset() {
     bindMember("dateAndTimeOfCreation", creationTime_, "");
 }
 
-void PluginPreset::setPluginInfo(const std::string& name, int major, int minor, int patch,
-                                 const std::string& hostName, const std::string& osType, int colorEngineVersion) {
+void PluginPreset::setPluginInfo(const std::string& name, int major, int minor, int patch, const std::string& hostName,
+                                 const std::string& osType, int colorEngineVersion) {
     pluginName_.setText(name);
     versionMajor_.setText(std::to_string(major));
     versionMinor_.setText(std::to_string(minor));

@@ -80,8 +80,8 @@ void exportPreset(IPresetInstance& instance, IDialogs& dialogs) {
                             kDialogIconInfo, kOk);
 }
 
-bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrapper& wrapper,
-                const std::string& target, OFX::ChangeReason reason) {
+bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrapper& wrapper, const std::string& target,
+                OFX::ChangeReason reason) {
     IBaseFactory& f = instance.presetFactory();
     const std::string product = f.getProductName();
     const std::string& path = wrapper.path();
@@ -118,16 +118,16 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
     if (major != ourMajor) {
         refusedInLog("it was written by version " + fileVersion);
         showNotLoaded(dialogs, product,
-                         "This preset was created with a different version of " + product + ". It cannot be loaded.",
-                         kDialogIconWarning);
+                      "This preset was created with a different version of " + product + ". It cannot be loaded.",
+                      kDialogIconWarning);
         return false;
     }
     if (minor > ourMinor) {
         refusedInLog("it was written by the more recent version " + fileVersion);
         showNotLoaded(dialogs, product,
-                         "This preset cannot be loaded.\n\nThe preset was created with " + product + " " + fileVersion +
-                             ", a more recent version than the current plugin instance (v. " + ourVersion + ").",
-                         kDialogIconError);
+                      "This preset cannot be loaded.\n\nThe preset was created with " + product + " " + fileVersion +
+                          ", a more recent version than the current plugin instance (v. " + ourVersion + ").",
+                      kDialogIconError);
         return false;
     }
 
@@ -139,7 +139,9 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
     try {
         PresetValues globalValues = instance.globalPresetRecord()->valuesToApply(instance.instanceParams());
         if (wholeLook)
-            plan.push_back({[&](const PresetValues& v) { for (const auto& [n, x] : v) instanceStore.setValue(n, x); },
+            plan.push_back({[&](const PresetValues& v) {
+                                for (const auto& [n, x] : v) instanceStore.setValue(n, x);
+                            },
                             [&](const std::string& n) { return instanceStore.getValue(n); }, std::move(globalValues)});
         for (BaseModule* m : presetModules(instance)) {
             PresetValues values = m->presetValuesToApply();

@@ -32,7 +32,7 @@ void exportPreset(IPresetInstance& instance, IDialogs& dialogs);
 /// The file is read and every value checked before the first parameter is set,
 /// so a refused file changes nothing. `reason` is the change that asked for the
 /// load: only a user's own choice is told about an older preset version.
-bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrapper& wrapper,
-                const std::string& target, OFX::ChangeReason reason);
+bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrapper& wrapper, const std::string& target,
+                OFX::ChangeReason reason);
 
 } // namespace PAVO

@@ -10,9 +10,7 @@ namespace xmls {
 
 namespace {
 
-bool isWhiteSpaceOnly(const std::string& text) {
-    return text.find_first_not_of(" \t\n\r") == std::string::npos;
-}
+bool isWhiteSpaceOnly(const std::string& text) { return text.find_first_not_of(" \t\n\r") == std::string::npos; }
 
 /// Builds the tree from expat's events. Text is kept only when it is the first
 /// child node of its element; white space alone between nodes is no node.

@@ -68,8 +68,7 @@ void Serializable::bindMember(const std::string& name, MemberBase& member, const
 
 void Serializable::bindObject(const std::string& name, Serializable& child) { objects_.emplace_back(name, &child); }
 
-void Serializable::bindCollection(const std::string& name,
-                                  std::function<std::unique_ptr<Serializable>()> makeElement) {
+void Serializable::bindCollection(const std::string& name, std::function<std::unique_ptr<Serializable>()> makeElement) {
     collections_.push_back({name, std::move(makeElement), {}});
 }
 

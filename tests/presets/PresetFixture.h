@@ -54,8 +54,7 @@ public:
         return openAnswer;
     }
     std::string saveFileDialog(const std::string& title, const std::string& defaultFileName,
-                               const std::string& extension, const std::string& dialogId,
-                               const std::string&) override {
+                               const std::string& extension, const std::string& dialogId, const std::string&) override {
         saveDefaults.push_back(title + "|" + defaultFileName + "|" + extension + "|" + dialogId);
         return saveAnswer;
     }
@@ -117,7 +116,9 @@ protected:
     }
 
     void TearDown() override {
-        if (host) { EXPECT_TRUE(host->violations().empty()); }
+        if (host) {
+            EXPECT_TRUE(host->violations().empty());
+        }
         host.reset();
         PAVO::PluginFactory_Tessaline_v13::instance().setDialogs(nullptr);
     }
@@ -127,9 +128,7 @@ protected:
         effect.properties().getValue(kOfxPropInstanceData, 0, data);
         return *static_cast<PAVO::TessalinePlugin*>(static_cast<OFX::ImageEffect*>(data));
     }
-    static PAVO::PresetLibrary& library() {
-        return *PAVO::PluginFactory_Tessaline_v13::instance().getPresetLibrary();
-    }
+    static PAVO::PresetLibrary& library() { return *PAVO::PluginFactory_Tessaline_v13::instance().getPresetLibrary(); }
 
     std::string text(const std::string& name) const { return instance->paramAs<std::string>(name); }
 

@@ -33,12 +33,17 @@ bool isTextureModuleParam(const std::string& name) {
 
 /// Values a hand-made look sets across every texture module.
 const std::vector<std::pair<std::string, ofxhost::ParamValue>> kLook{
-    {"freqSep_enabled", true},          {"freqSep_gain1_4", 0.3141592},
-    {"halation_enabled", true},         {"halation_blend", 0.6666666},
-    {"halation_spatialStrength", 1.25}, {"diffusion_enabled", true},
+    {"freqSep_enabled", true},
+    {"freqSep_gain1_4", 0.3141592},
+    {"halation_enabled", true},
+    {"halation_blend", 0.6666666},
+    {"halation_spatialStrength", 1.25},
+    {"diffusion_enabled", true},
     {"diffusion_radius_diffParam", 2.7182818},
-    {"grain_enabled", true},            {"grain_grainSize", 1.2345678},
-    {"grain_grainSeed", 4242},          {"grain_grainCuratedColorsChoice", 1},
+    {"grain_enabled", true},
+    {"grain_grainSize", 1.2345678},
+    {"grain_grainSeed", 4242},
+    {"grain_grainCuratedColorsChoice", 1},
 };
 
 class PresetLoadTest : public presettest::PresetTest {
@@ -97,7 +102,9 @@ TEST_F(PresetLoadTest, OneModuleSurvivesAndTheOthersKeepTheirValues) {
     const auto after = values(*instance);
     const auto isHalation = [](const std::string& n) { return n.rfind("halation_", 0) == 0; };
     for (const auto& [name, value] : exported)
-        if (!isHalation(name) && !isPresetBookkeeping(name)) { EXPECT_EQ(after.at(name), before.at(name)) << name; }
+        if (!isHalation(name) && !isPresetBookkeeping(name)) {
+            EXPECT_EQ(after.at(name), before.at(name)) << name;
+        }
     std::map<std::string, ofxhost::ParamValue> halationOnly;
     for (const auto& [name, value] : exported)
         if (isHalation(name)) halationOnly[name] = value;
@@ -122,7 +129,9 @@ TEST_F(PresetLoadTest, AGrainLookLoadedIntoGrainChangesNoOtherModule) {
     EXPECT_TRUE(std::get<bool>(after.at("grain_enabled")));
     EXPECT_EQ(std::get<double>(after.at("grain_grainSize")), 2.5);
     for (const auto& [name, value] : before)
-        if (name.rfind("grain_", 0) != 0 && !isPresetBookkeeping(name)) { EXPECT_EQ(after.at(name), value) << name; }
+        if (name.rfind("grain_", 0) != 0 && !isPresetBookkeeping(name)) {
+            EXPECT_EQ(after.at(name), value) << name;
+        }
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -167,8 +176,8 @@ TEST_F(PresetLoadTest, VersionRules) {
          "current plugin instance (v. 1.3)."},
         {"other major", "Tessaline", "2", "0", OFX::ChangeReason::UserEdited, false, "Tessaline - Preset not loaded",
          "This preset was created with a different version of Tessaline. It cannot be loaded."},
-        {"other product", "Vellichor", "1", "3", OFX::ChangeReason::UserEdited, false,
-         "Tessaline - Preset not loaded", notValid},
+        {"other product", "Vellichor", "1", "3", OFX::ChangeReason::UserEdited, false, "Tessaline - Preset not loaded",
+         notValid},
     };
     start();
     PAVO::TessalinePlugin& effect = plugin(*instance);
@@ -399,7 +408,13 @@ std::vector<BadFile> badFiles() {
         {"deep nesting", deep, "nested deeper"},
         {"no plug-in name", noName.text(), "missing critical information"},
         {"another root", "<Look><Member Name=\"pluginName\">Tessaline</Member></Look>", "missing critical"},
-        {"version without digits", [] { PresetDoc d; d.major = "one"; return d.text(); }(), "invalid stoi argument"},
+        {"version without digits",
+         [] {
+             PresetDoc d;
+             d.major = "one";
+             return d.text();
+         }(),
+         "invalid stoi argument"},
         {"a folder", "", "not a regular file"},
     };
 }
@@ -466,8 +481,7 @@ TEST_F(PresetLoadTest, TheHalationLookSoftIsShippedForEveryTarget) {
     start(TESSALINE_BUNDLE_DIR);
     for (const auto& [key, label] : library().drtTargets()) {
         instance->setParam("preset_drt_target", key);
-        const std::string soft =
-            std::string(TESSALINE_BUNDLE_DIR) + "/Contents/Resources/presets/" + key + "/Soft.xml";
+        const std::string soft = std::string(TESSALINE_BUNDLE_DIR) + "/Contents/Resources/presets/" + key + "/Soft.xml";
         const std::vector<std::string> menu = options("halation_preset");
         EXPECT_NE(std::find(menu.begin(), menu.end(), soft), menu.end()) << key;
     }

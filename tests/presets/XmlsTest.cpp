@@ -1,9 +1,9 @@
 // The serializer: the written lines, escaping, reading by name, and text that
 // must be refused before anything is read.
 
+#include "presets/Xmls.h"
 #include "presets/PresetFile.h"
 #include "presets/TextNumbers.h"
-#include "presets/Xmls.h"
 
 #include "support/TempHome.h"
 
@@ -192,17 +192,18 @@ TEST(TextNumbers, FloatsAreReadAsSinglePrecision) {
         xmls::NumberRead result;
         float value;
     };
-    for (const Case& c : {Case{"1.220000", xmls::NumberRead::Ok, 1.22f}, Case{" -0.5", xmls::NumberRead::Ok, -0.5f},
-                          Case{"+2", xmls::NumberRead::Ok, 2.0f}, Case{"3.5abc", xmls::NumberRead::Ok, 3.5f},
-                          Case{"", xmls::NumberRead::Ok, 0.0f}, Case{"abc", xmls::NumberRead::NoNumber, 0.0f},
-                          Case{"+-1", xmls::NumberRead::NoNumber, 0.0f}, Case{" ", xmls::NumberRead::NoNumber, 0.0f},
-                          Case{"1e39", xmls::NumberRead::OutOfRange, 0.0f},
-                          Case{"1e-50", xmls::NumberRead::OutOfRange, 0.0f},
-                          Case{"nan", xmls::NumberRead::OutOfRange, 0.0f},
-                          Case{"-inf", xmls::NumberRead::OutOfRange, 0.0f}}) {
+    for (const Case& c :
+         {Case{"1.220000", xmls::NumberRead::Ok, 1.22f}, Case{" -0.5", xmls::NumberRead::Ok, -0.5f},
+          Case{"+2", xmls::NumberRead::Ok, 2.0f}, Case{"3.5abc", xmls::NumberRead::Ok, 3.5f},
+          Case{"", xmls::NumberRead::Ok, 0.0f}, Case{"abc", xmls::NumberRead::NoNumber, 0.0f},
+          Case{"+-1", xmls::NumberRead::NoNumber, 0.0f}, Case{" ", xmls::NumberRead::NoNumber, 0.0f},
+          Case{"1e39", xmls::NumberRead::OutOfRange, 0.0f}, Case{"1e-50", xmls::NumberRead::OutOfRange, 0.0f},
+          Case{"nan", xmls::NumberRead::OutOfRange, 0.0f}, Case{"-inf", xmls::NumberRead::OutOfRange, 0.0f}}) {
         float value = 0.0f;
         EXPECT_EQ(xmls::readLeadingFloat(c.text, value), c.result) << c.text;
-        if (c.result == xmls::NumberRead::Ok) { EXPECT_EQ(value, c.value) << c.text; }
+        if (c.result == xmls::NumberRead::Ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 
