@@ -15,9 +15,17 @@ void writeLine(std::string& out, int level, std::string_view line) {
     out.push_back('\n');
 }
 
+// Attribute values are escaped like member text. The names of this system are
+// identifiers, which escaping leaves as they are; a type name read from a file
+// may hold anything, and the document written must still be XML.
+std::string attribute(const char* key, const std::string& value) {
+    return std::string(" ") + key + "=\"" + escapeText(value) + "\"";
+}
+
 std::string classLine(const std::string& name, const Serializable& object) {
-    const std::string nameAttribute = name.empty() ? "" : " Name=\"" + name + "\"";
-    return "<Class" + nameAttribute + " Type=\"" + object.typeName() + "\" Version=\"" + object.version() + "\">";
+    const std::string nameAttribute = name.empty() ? "" : attribute("Name", name);
+    return "<Class" + nameAttribute + attribute("Type", object.typeName()) + attribute("Version", object.version()) +
+           ">";
 }
 } // namespace
 
@@ -90,7 +98,7 @@ void Serializable::addCollectionElement(const std::string& name, std::unique_ptr
 
 std::string Serializable::toXmlText() const {
     std::string out;
-    writeLine(out, 0, "<" + std::string(kRootName) + " Type=\"" + typeName_ + "\" Version=\"" + version_ + "\">");
+    writeLine(out, 0, "<" + std::string(kRootName) + attribute("Type", typeName_) + attribute("Version", version_) + ">");
     writeBody(out, 1);
     writeLine(out, 0, "</" + std::string(kRootName) + ">");
     return out;
@@ -98,14 +106,14 @@ std::string Serializable::toXmlText() const {
 
 void Serializable::writeBody(std::string& out, int level) const {
     for (const auto& [name, member] : members_)
-        writeLine(out, level, "<Member Name=\"" + name + "\">" + escapeText(member->text()) + "</Member>");
+        writeLine(out, level, "<Member" + attribute("Name", name) + ">" + escapeText(member->text()) + "</Member>");
     for (const auto& [name, child] : objects_) {
         writeLine(out, level, classLine(name, *child));
         child->writeBody(out, level + 1);
         writeLine(out, level, "</Class>");
     }
     for (const Collection& c : collections_) {
-        writeLine(out, level, "<Collection Name=\"" + c.name + "\">");
+        writeLine(out, level, "<Collection" + attribute("Name", c.name) + ">");
         for (const auto& element : c.elements) {
             writeLine(out, level + 1, classLine("", *element));
             element->writeBody(out, level + 2);

@@ -284,3 +284,16 @@ TEST(PresetHeader, VersionsAndTheDrtTarget) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Xmls, ATypeNameReadFromAFileIsWrittenAsXml) {
+    Sample read;
+    ASSERT_TRUE(read.readXmlText(document("<Class Name=\"part\" Type=\"a&lt;&amp;&quot;b\"></Class>")));
+    EXPECT_EQ(read.child.typeName(), "a<&\"b");
+    Sample again;
+    ASSERT_TRUE(again.readXmlText(read.toXmlText()));
+    EXPECT_EQ(again.child.typeName(), "a<&\"b");
+}
+
+} // namespace
