@@ -5,6 +5,10 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build git pkg-config
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           libopenimageio-dev
+          # preset files are read with expat, linked statically
+          libexpat1-dev
+          # the preset reader's fuzz target (scripts/fuzz-presets.sh): clang and its libFuzzer runtime
+          clang libclang-rt-14-dev
           # the dialog window: Dear ImGui and stb are linked in, GLFW's header is
           # built against, GLFW and OpenGL are loaded at run time
           libimgui-dev libstb-dev libglfw3-dev

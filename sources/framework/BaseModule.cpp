@@ -1,6 +1,7 @@
 #include "framework/BaseModule.h"
 
 #include "framework/IBaseFactory.h"
+#include "presets/PresetLibrary.h"
 #include "utils/UserFolders.h"
 
 #include <stdexcept>
@@ -27,7 +28,13 @@ std::string presetDisplay(const std::string& tag, const std::string& value) {
 }
 } // namespace
 
-void fillPresetChoice(const OFX::StrChoiceParam& menu) { menu.setOptions({kCustomPreset}, {"-- custom --"}); }
+void fillPresetChoice(const OFX::StrChoiceParam& menu, const std::string& drtKey) {
+    const IBaseFactory* factory = baseFactory();
+    if (const PresetLibrary* library = factory ? factory->getPresetLibrary() : nullptr)
+        library->fillPresetChoice(menu, drtKey);
+    else
+        menu.setOptions({kCustomPreset}, {"-- custom --"});
+}
 
 BaseModule::BaseModule(OFX::ImageEffect* owner)
     : owner_(owner ? *owner : throw std::invalid_argument("a module needs the effect instance that owns it")),
@@ -82,7 +89,8 @@ void BaseModule::init(const std::string& module, bool supportsPresets) {
         registerParam(preset, ParamKind::StringChoice, {false, true, false, false});
         registerParam(last, ParamKind::String, {});
         registerParam(recall, ParamKind::String, {});
-        fillPresetChoice(*presetParam_);
+        fillPresetChoice(*presetParam_, owner_.fetchParam<OFX::StrChoiceParam>("preset_drt_target")->getValue());
+        presetRecords_[module];
     }
     store_ = std::make_unique<OFXParamStore>(paramMap_);
     updateEnabledStates();
@@ -178,7 +186,40 @@ void BaseModule::markPresetLoaded(const std::string& value) {
 }
 
 void BaseModule::restoreRecalledPreset() {
-    if (recallPresetParam_) markPresetLoaded(recallPresetParam_->getValue());
+    // Re-marking the recalled value would rewrite the display too: a module
+    // that never loaded a preset would then show "[EXT] custom", and one edited
+    // by hand would lose its mark, though its values have not changed.
+    if (recallPresetParam_) guardedSet(*presetParam_, recallPresetParam_->getValue());
+}
+
+std::vector<ModulePreset*> BaseModule::rebuildPresetRecords() {
+    if (!supportsPresets_) throw std::invalid_argument("Calling a preset on a module not supporting presets");
+    std::vector<ModulePreset*> records;
+    for (auto& [recordName, record] : presetRecords_) {
+        record = std::make_unique<ModulePreset>(recordName);
+        record->prepareMembers(paramMap_);
+        records.push_back(record.get());
+    }
+    return records;
+}
+
+void BaseModule::capturePresetValues() {
+    for (auto& [recordName, record] : presetRecords_)
+        if (record) record->captureValues(paramMap_);
+}
+
+PresetValues BaseModule::presetValuesToApply() const {
+    PresetValues values;
+    for (const auto& [recordName, record] : presetRecords_) {
+        if (!record) continue;
+        PresetValues own = record->valuesToApply(paramMap_);
+        values.insert(values.end(), own.begin(), own.end());
+    }
+    return values;
+}
+
+void BaseModule::applyPresetValues(const PresetValues& values) {
+    for (const auto& [paramName, value] : values) store_->setValue(paramName, value);
 }
 
 void BaseModule::setPresetChoice(const std::string& value) {

@@ -2,11 +2,14 @@
 
 #include "framework/ParamStore.h"
 #include "framework/ParamToolkit.h"
+#include "presets/PresetRecords.h"
 
 #include <ofxsupport/ImageEffect.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PAVO {
 
@@ -55,7 +58,19 @@ public:
 
     OFX::StrChoiceParam* presetChoiceParam() const { return presetParam_; }
     void setPresetChoice(const std::string& value);
+    /// Returns the preset menu to the last preset recorded as loaded, after a
+    /// load failed; the last-preset display keeps what it shows.
     void restoreRecalledPreset();
+
+    /// Makes the module's preset record anew, every covered parameter bound with
+    /// its default, and returns it. Throws std::invalid_argument without presets.
+    std::vector<ModulePreset*> rebuildPresetRecords();
+    /// Copies the current values into the record.
+    void capturePresetValues();
+    /// The record's values, converted and checked (PresetValueError otherwise).
+    PresetValues presetValuesToApply() const;
+    /// Sets the given values through the module's store.
+    void applyPresetValues(const PresetValues& values);
 
     /// Declares the module's group (and page) and its common parameters; returns
     /// the module's group and page for its own parameters.
@@ -78,6 +93,8 @@ protected:
     OFX::StrChoiceParam* presetParam_ = nullptr;
     OFX::StringParam* lastPresetParam_ = nullptr;
     OFX::StringParam* recallPresetParam_ = nullptr;
+    /// One record named after the module when it has presets; made on demand.
+    std::map<std::string, std::unique_ptr<ModulePreset>> presetRecords_;
 
 private:
     void registerParam(const std::string& name, ParamKind kind, const ParamFlags& flags);
@@ -89,8 +106,8 @@ inline constexpr const char* kCustomPreset = "custom";
 /// What the last-preset display shows before any preset was loaded.
 inline constexpr const char* kNoPresetLoaded = "-- none --";
 
-/// Fills a preset menu. Until the preset library exists it offers only the
-/// hand-made entry.
-void fillPresetChoice(const OFX::StrChoiceParam& menu);
+/// Fills a preset menu from the preset library for the DRT target `drtKey`.
+/// Before the library exists it offers only the hand-made entry.
+void fillPresetChoice(const OFX::StrChoiceParam& menu, const std::string& drtKey);
 
 } // namespace PAVO

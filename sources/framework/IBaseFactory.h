@@ -4,6 +4,7 @@
 
 namespace PAVO {
 
+class IDialogs;
 class PluginLog;
 class PresetLibrary;
 
@@ -33,6 +34,8 @@ public:
     virtual PresetLibrary* getPresetLibrary() const = 0;
     /// The log, or null outside load..unload.
     virtual PluginLog* getLogger() const = 0;
+    /// The dialogs and file pickers that ask the user.
+    virtual IDialogs& getDialogs() const = 0;
 };
 
 /// The factory recorded by the most recently constructed instance (every

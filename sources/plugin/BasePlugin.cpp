@@ -1,6 +1,7 @@
 #include "plugin/BasePlugin.h"
 
 #include "framework/BaseModule.h"
+#include "presets/PresetCommands.h"
 #include "utils/PluginLog.h"
 #include "utils/UserFolders.h"
 
@@ -30,7 +31,7 @@ BasePlugin::BasePlugin(OfxImageEffectHandle handle, IBaseFactory* factory)
     paramMap_["preset_global"] = {presetGlobal_, ParamKind::StringChoice, {false, false, true, true}};
     paramMap_["last_preset_global"] = {lastPresetGlobal_, ParamKind::String, {false, false, false, true}};
     paramMap_["recall_preset_global"] = {recallPresetGlobal_, ParamKind::String, {false, false, false, true}};
-    fillPresetChoice(*presetGlobal_);
+    fillPresetChoice(*presetGlobal_, presetDrtTarget_->getValue());
 }
 
 void BasePlugin::render(const OFX::RenderArguments& args) {
@@ -62,7 +63,7 @@ void BasePlugin::changedParam(const OFX::InstanceChangedArgs& args, const std::s
         else if (!applyingPreset_) {
             if (name == "show_user_log")
                 openFolder(factory_->getUserFolder() + "log" + kPathSeparator);
-            else
+            else if (handlePresetCommand(*this, factory_->getDialogs(), args.reason, name))
                 forwardParamChange(args.reason, name, applyingPreset_);
         }
     } catch (...) {

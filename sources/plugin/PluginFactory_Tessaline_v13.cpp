@@ -8,6 +8,8 @@
 #include "framework/ModuleDescribeContext.h"
 #include "plugin/TessalinePlugin.h"
 #include "presets/DrtTargets.h"
+#include "presets/PresetLibrary.h"
+#include "ui/IDialogs.h"
 #include "ui/ImguiUI.h"
 #include "utils/PluginLog.h"
 #include "utils/UserFolders.h"
@@ -62,9 +64,11 @@ void logFailedAction(const char* action, const std::string& what, OfxStatus stat
 } // namespace
 
 PluginFactory_Tessaline_v13::PluginFactory_Tessaline_v13()
-    : OFX::PluginFactoryHelper<PluginFactory_Tessaline_v13>("pavo.tessaline.1.3", 1, 3) {}
+    : OFX::PluginFactoryHelper<PluginFactory_Tessaline_v13>("pavo.tessaline.1.3", 1, 3), dialogs_(&systemDialogs()) {}
 
 PluginFactory_Tessaline_v13::~PluginFactory_Tessaline_v13() = default;
+
+void PluginFactory_Tessaline_v13::setDialogs(IDialogs* dialogs) { dialogs_ = dialogs ? dialogs : &systemDialogs(); }
 
 PluginFactory_Tessaline_v13& PluginFactory_Tessaline_v13::instance() {
     static PluginFactory_Tessaline_v13 factory;
@@ -110,7 +114,7 @@ void PluginFactory_Tessaline_v13::makeUserFolders() const {
 }
 
 void PluginFactory_Tessaline_v13::unload() {
-    // The preset library is released here once it exists.
+    presetLibrary_.reset();
     destroyDevicePipelines();
     setErrorBoxPresenter(nullptr);
     imguiUI::shutdown();
@@ -154,6 +158,7 @@ void PluginFactory_Tessaline_v13::describeInContext(OFX::ImageEffectDescriptor& 
     writeLogLine("Bundle path: " + bundlePath_, kLogInfo, false);
     imguiUI::start("pavo.tessaline.", bundlePath_, getProductName(), userFolder_);
     setErrorBoxPresenter(&showErrorDialog);
+    if (!presetLibrary_) presetLibrary_ = std::make_unique<PresetLibrary>(*this);
 
     const OFX::ClipDescriptor source = desc.defineClip(kOfxImageEffectSimpleSourceClipName);
     source.addSupportedComponent(kOfxImageComponentRGBA);
@@ -169,7 +174,7 @@ void PluginFactory_Tessaline_v13::describeInContext(OFX::ImageEffectDescriptor& 
     // The host receives the parameters in this order; hosts that ignore pages
     // show them so.
     const ParamToolkit toolkit(desc.params());
-    const GlobalPageLayout global = describeGlobalPage(toolkit, drtTargets(), kDefaultDrtTarget);
+    const GlobalPageLayout global = describeGlobalPage(toolkit, presetLibrary_->drtTargets(), kDefaultDrtTarget);
     const ModuleDescribeContext modules{&global.page, global.childPresetsGroup};
     describeModules(toolkit, modules);
     global.page.appendPageChild(kOfxParamPageSkipColumn);

@@ -38,8 +38,13 @@ public:
     std::string getUserFolder() const override { return userFolder_; }
     std::string getHostName() const override { return hostName_; }
     std::string getPlatformName() const override { return "linux"; }
-    PresetLibrary* getPresetLibrary() const override { return nullptr; }
+    PresetLibrary* getPresetLibrary() const override { return presetLibrary_.get(); }
     PluginLog* getLogger() const override { return logger_.get(); }
+    IDialogs& getDialogs() const override { return *dialogs_; }
+
+    /// Replaces the dialogs that ask the user (tests answer with their own);
+    /// null goes back to the system's dialogs.
+    void setDialogs(IDialogs* dialogs);
 
     /// The factory of this process, created on first use.
     static PluginFactory_Tessaline_v13& instance();
@@ -49,6 +54,8 @@ private:
     void makeUserFolders() const;
 
     std::unique_ptr<PluginLog> logger_;
+    std::unique_ptr<PresetLibrary> presetLibrary_;
+    IDialogs* dialogs_;
     std::string bundlePath_;
     std::string userFolder_;
     std::string hostName_;

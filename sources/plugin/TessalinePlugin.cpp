@@ -59,6 +59,12 @@ BaseModule* TessalinePlugin::module(const std::string& name) const {
     return nullptr;
 }
 
+std::vector<BaseModule*> TessalinePlugin::instanceModules() const {
+    std::vector<BaseModule*> list;
+    for (const auto& m : modules_) list.push_back(m.get());
+    return list;
+}
+
 void TessalinePlugin::changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) {
     if (!applyingPreset_) {
         applyGrainRule(args.reason, name);

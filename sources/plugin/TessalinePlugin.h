@@ -25,6 +25,7 @@ public:
     const std::vector<std::unique_ptr<BaseModule>>& modules() const { return modules_; }
     /// The module named `name`, or null.
     BaseModule* module(const std::string& name) const;
+    std::vector<BaseModule*> instanceModules() const override;
 
     void changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) override;
 
@@ -32,7 +33,7 @@ protected:
     void renderFrame(const OFX::RenderArguments& args) override;
     void forwardParamChange(OFX::ChangeReason reason, const std::string& name, bool applyingPreset) override;
     void beforeRender() override {}
-    void afterPresetLoad() override {}
+    void afterPresetLoad(OFX::ChangeReason) override {}
     void updateVramEstimate(const OFX::VRAMRequirementArguments& args) override;
 
 private:

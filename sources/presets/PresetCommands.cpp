@@ -1,0 +1,113 @@
+#include "presets/PresetCommands.h"
+
+#include "presets/PresetLibrary.h"
+#include "presets/PresetTransfer.h"
+#include "ui/IDialogs.h"
+#include "utils/DialogPaths.h"
+#include "utils/PluginLog.h"
+#include "utils/UserFolders.h"
+
+namespace PAVO {
+
+namespace {
+constexpr const char* kLoadExternalSuffix = "_preset_load_external";
+
+/// A preset menu or load button: the whole look, or one module with presets.
+struct LoadRequest {
+    bool wholeLook = false;
+    BaseModule* module = nullptr;
+    bool external = false;
+
+    bool valid() const { return wholeLook || module; }
+};
+
+/// The load a parameter name asks for. Only the preset menus and the load
+/// buttons are load commands; the status strings that also carry "preset" in
+/// their names are not.
+LoadRequest loadRequestFor(const IPresetInstance& instance, const std::string& name) {
+    LoadRequest request;
+    if (name == "preset_global" || name == std::string("global") + kLoadExternalSuffix) {
+        request.wholeLook = true;
+        request.external = name != "preset_global";
+        return request;
+    }
+    const std::string m = name.substr(0, name.find('_'));
+    if (name != m + "_preset" && name != m + kLoadExternalSuffix) return request;
+    for (BaseModule* module : instance.instanceModules())
+        if (module->name() == m && module->supportsPresets()) request.module = module;
+    request.external = name == m + kLoadExternalSuffix;
+    return request;
+}
+
+/// Records a load's outcome in the menus and their companions.
+void recordOutcome(IPresetInstance& instance, const LoadRequest& request, const PresetWrapper* wrapper, bool loaded) {
+    ApplyingPresetScope applying(instance);
+    if (request.module) {
+        if (loaded)
+            request.module->markPresetLoaded(wrapper->path());
+        else
+            request.module->restoreRecalledPreset();
+        return;
+    }
+    if (!loaded) {
+        instance.presetGlobalParam().setValue(instance.recallPresetGlobalParam().getValue());
+        return;
+    }
+    instance.lastPresetGlobalParam().setValue(wrapper->choiceValue());
+    for (BaseModule* m : instance.instanceModules()) m->markPresetLoaded(wrapper->path());
+    instance.recallPresetGlobalParam().setValue(wrapper->path());
+}
+} // namespace
+
+void refillPresetMenus(IPresetInstance& instance, bool chooseCustom) {
+    const PresetLibrary* library = instance.presetFactory().getPresetLibrary();
+    if (!library) return;
+    const std::string drt = instance.presetDrtTargetParam().getValue();
+    library->fillPresetChoice(instance.presetGlobalParam(), drt);
+    if (chooseCustom) instance.presetGlobalParam().setValue(kCustomPreset);
+    for (BaseModule* m : instance.instanceModules()) {
+        if (!m->supportsPresets()) continue;
+        library->fillPresetChoice(*m->presetChoiceParam(), drt);
+        if (chooseCustom) m->setPresetChoice(kCustomPreset);
+    }
+}
+
+bool handlePresetCommand(IPresetInstance& instance, IDialogs& dialogs, OFX::ChangeReason reason,
+                         const std::string& name) {
+    if (reason == OFX::ChangeReason::PluginEdited || name.find("preset") == std::string::npos) return true;
+    IBaseFactory& factory = instance.presetFactory();
+    PresetLibrary* library = factory.getPresetLibrary();
+    if (!library) return true;
+
+    if (name == "preset_save") {
+        exportPreset(instance, dialogs);
+    } else if (name == "preset_drt_target") {
+        refillPresetMenus(instance, true);
+    } else if (name == "preset_open_user_folder") {
+        openFolder(factory.getUserFolder() + "presets" + kPathSeparator);
+    } else if (name == "preset_refresh_user_presets") {
+        library->refreshPresets(false);
+        refillPresetMenus(instance, false);
+    } else if (const LoadRequest request = loadRequestFor(instance, name); request.valid()) {
+        const std::string value = request.external
+                                      ? dialogs.openFileDialog(factory.getProductName() + " - Load Preset File", "xml",
+                                                               kDialogIdPresetImportExport, "")
+                                  : request.module ? request.module->presetChoiceParam()->getValue()
+                                                   : instance.presetGlobalParam().getValue();
+        if (value.empty() || value == kCustomPreset) return false;
+        const PresetWrapper* wrapper = nullptr;
+        try {
+            wrapper = &library->wrapperForPath(value);
+        } catch (const std::exception& e) {
+            writeLogLine("Preset " + value + " was not loaded: " + e.what(), kLogWarning, false);
+            recordOutcome(instance, request, nullptr, false);
+            return true;
+        }
+        const std::string target = request.module ? request.module->name() : kGlobalPresetTarget;
+        const bool loaded = loadPreset(instance, dialogs, *wrapper, target, reason);
+        recordOutcome(instance, request, wrapper, loaded);
+    }
+    return true;
+}
+
+} // namespace PAVO
