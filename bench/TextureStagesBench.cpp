@@ -91,7 +91,8 @@ void copy(benchmark::State& state, int width, int height) {
 
 void addTextureStageBenchmarks(int threads) {
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        const std::string size = "/" + std::to_string(width) + "x" + std::to_string(height);
+        std::string size = "/";
+        size += std::to_string(width) + "x" + std::to_string(height);
         const std::string suffix = size + "/threads:" + std::to_string(threads);
         if (threads == 1) add("memcpy" + size, copy, width, height);
         add("DiffusionStage" + suffix, stage<DiffusionStage>, diffusionDefaults(), width, height, threads);
