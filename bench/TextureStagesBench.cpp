@@ -118,8 +118,8 @@ void addTextureStageBenchmarks(int threads) {
         add("HalationStage" + suffix, stages<HalationStage>, width, height, threads, halationDefaults());
         add("FreqSepStage" + suffix, stages<FreqSepStage>, width, height, threads, freqSepDefaults());
         add("GrainStage" + suffix, stages<GrainStage>, width, height, threads, grainDefaults());
-        add("AllTextureStages" + suffix, stages<DiffusionStage, HalationStage, FreqSepStage, GrainStage>, width,
-            height, threads, diffusionDefaults(), halationDefaults(), freqSepDefaults(), grainDefaults());
+        add("AllTextureStages" + suffix, stages<DiffusionStage, HalationStage, FreqSepStage, GrainStage>, width, height,
+            threads, diffusionDefaults(), halationDefaults(), freqSepDefaults(), grainDefaults());
     }
 }
 

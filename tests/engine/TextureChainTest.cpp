@@ -53,14 +53,13 @@ TEST_F(TextureChainTest, BrokenSourcePixelsStayPutAndDoNotSpread) {
     float* inf = source.pixel(15, 9);
     inf[0] = kInf;
     inf[1] = -kInf;
-    const ofxhost::ImageBuffer out = render(
-        {{"diffusion_enabled", true},
-         {"halation_enabled", true},
-         {"freqSep_enabled", true},
-         {"freqSep_gain1_1", 1.0},
-         {"grain_enabled", true},
-         {"grain_grainEdgeBlend", -1.0}},
-        source);
+    const ofxhost::ImageBuffer out = render({{"diffusion_enabled", true},
+                                             {"halation_enabled", true},
+                                             {"freqSep_enabled", true},
+                                             {"freqSep_gain1_1", 1.0},
+                                             {"grain_enabled", true},
+                                             {"grain_grainEdgeBlend", -1.0}},
+                                            source);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             for (int c = 0; c < 4; ++c) {

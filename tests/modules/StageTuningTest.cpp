@@ -81,11 +81,11 @@ TEST(StageTuning, GrainGridStaysWithinWhatTheDeviceHolds) {
         int gridWidth, gridHeight;
         float scale;
     };
-    for (const Case& c : {Case{16384, 16384, {32768, 32768}, 32768, 32768, 0.5f},
-                          Case{16384, 8192, {32768, 32768}, 32768, 16384, 0.5f},
-                          Case{3000, 4000, {8000, 10000}, 7500, 10000, 0.4f},
-                          // Single-precision division: 1920 / 0.3f rounds to just below 6400.
-                          Case{1920, 1080, {32768, 32768}, 6399, 3599, 0.3f}}) {
+    for (const Case& c :
+         {Case{16384, 16384, {32768, 32768}, 32768, 32768, 0.5f}, Case{16384, 8192, {32768, 32768}, 32768, 16384, 0.5f},
+          Case{3000, 4000, {8000, 10000}, 7500, 10000, 0.4f},
+          // Single-precision division: 1920 / 0.3f rounds to just below 6400.
+          Case{1920, 1080, {32768, 32768}, 6399, 3599, 0.3f}}) {
         const GrainGrid grid = grainGrid(g, 0.6f, c.width, c.height, c.limit);
         EXPECT_EQ(grid.width, c.gridWidth) << c.width << "x" << c.height;
         EXPECT_EQ(grid.height, c.gridHeight) << c.width << "x" << c.height;

@@ -79,9 +79,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void resampleRow(con
 
 /// out[j] = Σ_k w[k] · lines[k][j] for j in [0, count), summed in tap order;
 /// two vectors at a time keep two chains of multiply-adds going.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void weightLines(const float* const* lines,
-                                                                             const float* w, int taps, int count,
-                                                                             float* out) {
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void weightLines(const float* const* lines, const float* w,
+                                                                             int taps, int count, float* out) {
     int j = 0;
     for (; j + 2 * kPackFloats <= count; j += 2 * kPackFloats) {
         Pack low = w[0] * *packAt(lines[0] + j), high = w[0] * *packAt(lines[0] + j + kPackFloats);
@@ -123,7 +122,8 @@ void runLanczosPasses(gpu::Stream, const TexSurf& image, const TexSurf& intermed
     gpu::cpu::parallelRows(height, [&](int begin, int end) {
         std::vector<const float*> lines(rows.taps);
         for (int y = begin; y < end; ++y) {
-            for (int k = 0; k < rows.taps; ++k) lines[k] = rowsIn + std::clamp(rows.first[y] + k, 0, height - 1) * rowFloats;
+            for (int k = 0; k < rows.taps; ++k)
+                lines[k] = rowsIn + std::clamp(rows.first[y] + k, 0, height - 1) * rowFloats;
             weightLines(lines.data(), rows.weights + static_cast<std::ptrdiff_t>(y) * rows.taps, rows.taps,
                         static_cast<int>(rowFloats), destination + y * rowFloats);
         }

@@ -83,8 +83,8 @@ template <bool TemporalBlend>
 struct k_grainModule_Init {
     gpu::Surface<float2> layer0, layer1, layer2;
     GrainSalts salts;
-    float temporalBlend;    ///< b
-    float temporalScaling;  ///< 1 / √((1 − b)² + b²)
+    float temporalBlend;   ///< b
+    float temporalScaling; ///< 1 / √((1 − b)² + b²)
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
         const uint32_t cell = static_cast<uint32_t>(y) * static_cast<uint32_t>(layer0.width) + static_cast<uint32_t>(x);
@@ -176,8 +176,8 @@ TESSALINE_HD float exposureWeight(const ExposureWeights& w, float luminance) {
 
 /// How grain fades out of saturated colours.
 struct SaturationFade {
-    float low;          ///< a0 = clamp(1 − 1.4 satBlend, 0, 1)
-    float inverseSpan;  ///< 1 / (1.1 − satBlend − a0), at most 10
+    float low;         ///< a0 = clamp(1 − 1.4 satBlend, 0, 1)
+    float inverseSpan; ///< 1 / (1.1 − satBlend − a0), at most 10
 };
 
 /// The saturation factor 1 − s1 s2 of linear colour c: s1 rises with the
@@ -253,11 +253,11 @@ enum class GrainView { Picture, SolidGrey, Gradient, SolidColour, EdgeGradient }
 
 /// The test patches, in linear AP1.
 struct GrainPatches {
-    Rgb grey;                 ///< decode(visuSolid) in every channel
-    int gradientStart;        ///< a = trunc(4 width / 9)
-    int gradientEnd;          ///< b = trunc(5 width / 9)
-    float lightness;          ///< L* of decode(0.414)
-    float hueCos, hueSin;     ///< of 2π visuSolid
+    Rgb grey;             ///< decode(visuSolid) in every channel
+    int gradientStart;    ///< a = trunc(4 width / 9)
+    int gradientEnd;      ///< b = trunc(5 width / 9)
+    float lightness;      ///< L* of decode(0.414)
+    float hueCos, hueSin; ///< of 2π visuSolid
     float width, height;
 };
 
@@ -265,7 +265,7 @@ struct GrainPatches {
 struct GrainComposition {
     ExposureWeights exposure;
     SaturationFade saturationFade;
-    float edgeBlend;       ///< 0 where the edges do not weight the grain (test patches)
+    float edgeBlend; ///< 0 where the edges do not weight the grain (test patches)
     float decorrelation;
     float blend;
     float inverseTwoPivot; ///< 1 / (2 × separation pivot), +∞ at pivot 0

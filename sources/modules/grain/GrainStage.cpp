@@ -11,6 +11,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <stdexcept>
 #include <type_traits>
 
 namespace PAVO {
@@ -34,7 +35,8 @@ GrainGridLimit grainGridLimit(int device) {
         TESSALINE_CHECK_CUDA(gpu::lastError());
         return {kFallbackGridSide, kFallbackGridSide};
     }
-    // The blurs of the grid launch one block row per image row (and column).
+    // The grid's blurs launch a row of blocks per image row and per image
+    // column: both sides count against the launch grid's second dimension.
     return {smallestSide({p.maxTexture2D[0], p.maxSurface2D[0], p.maxGridSize[1]}),
             smallestSide({p.maxTexture2D[1], p.maxSurface2D[1], p.maxGridSize[1]})};
 }
@@ -122,7 +124,8 @@ Rgb hspToRgb(double hue, double saturation, double brightness) {
                                {4.0 / 6, 2, 1, 0, 6 * (4.0 / 6 - hue)},
                                {5.0 / 6, 2, 0, 1, 6 * (hue - 4.0 / 6)},
                                {std::numeric_limits<double>::infinity(), 0, 2, 1, 6 * (1 - hue)}};
-    const Sector& s = *std::find_if(std::begin(sectors), std::end(sectors), [hue](const Sector& k) { return hue < k.end; });
+    const Sector& s =
+        *std::find_if(std::begin(sectors), std::end(sectors), [hue](const Sector& k) { return hue < k.end; });
     const double m = 1 - saturation;
     double c[3];
     if (m > 0) {
@@ -176,14 +179,15 @@ GrainComposition grainComposition(const GrainSettings& g, int width, int height)
     const GrainView view = grainView(g);
     const float low = std::clamp(1.f - 1.4f * g.satBlend, 0.f, 1.f);
     GrainComposition c{};
-    c.exposure = {g.luma0, {g.luma1 - g.luma0, g.luma2 - g.luma1, g.luma3 - g.luma2, g.luma4 - g.luma3, g.luma5 - g.luma4}};
+    c.exposure = {g.luma0,
+                  {g.luma1 - g.luma0, g.luma2 - g.luma1, g.luma3 - g.luma2, g.luma4 - g.luma3, g.luma5 - g.luma4}};
     c.saturationFade = {low, 1.f / (1.1f - g.satBlend - low)};
     // Visualisations show the grain without the edges' weight, except the edges themselves.
     c.edgeBlend = !g.visuEnabled || view == GrainView::EdgeGradient ? g.edgeBlend : 0.f;
     c.decorrelation = g.decorrelation;
     c.blend = g.blend;
-    c.inverseTwoPivot = g.separationPivot > 0.f ? 1.f / (2.f * g.separationPivot)
-                                                : std::numeric_limits<float>::infinity();
+    c.inverseTwoPivot =
+        g.separationPivot > 0.f ? 1.f / (2.f * g.separationPivot) : std::numeric_limits<float>::infinity();
     c.curatedBlend = g.curatedBlend;
     c.globalSat = g.globalSat;
     c.map = tetraMap(grainCorners(g));
@@ -203,74 +207,64 @@ GrainComposition grainComposition(const GrainSettings& g, int width, int height)
 void GrainStage::allocate(const StageSetup& setup, const GrainSettings& g) {
     const float factor = setup.resolutionFactor;
     limit_ = grainGridLimit(setup.device);
-    const GrainGrid grid = grainGrid(g, factor, setup.width, setup.height, limit_);
-    allocateGrid(setup, grid);
-    layerBlurs_.allocate(setup, grid.width, grid.height, grainLayerSigmas(g), 2);
     maskBlur_.allocate(setup, setup.width, setup.height, {grainMaskSigma(g, factor)}, 1);
+    releaseGrid();
+    if (g.enabled) makeGrid(setup, g, grainGrid(g, factor, setup.width, setup.height, limit_));
+    tuned_ = {g, factor, true};
+}
+
+void GrainStage::makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid) {
+    for (auto& layer : layers_) layer = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 2);
+    for (auto& plane : planes_) plane = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 4);
+    layerBlurs_.allocate(setup, grid.width, grid.height, grainLayerSigmas(g), 2);
     const auto scales = grainResampleScales(g, grid.scale);
     for (size_t i = 0; i < resamplers_.size(); ++i)
         resamplers_[i] =
             std::make_unique<LanczosFilter>(setup.device, setup.pool, grid.width, grid.height, scales[i], 4);
-    gridFiltersHeld_ = true;
-    tuned_ = {g, factor, true};
-}
-
-void GrainStage::allocateGrid(const StageSetup& setup, GrainGrid grid) {
-    for (auto& layer : layers_) layer = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 2);
-    for (auto& plane : planes_) plane = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 4);
     grid_ = grid;
 }
 
-void GrainStage::giveBack(ISpatialFilterPool& pool) {
-    layerBlurs_.giveBack(pool);
-    maskBlur_.giveBack(pool);
-    for (auto& resampler : resamplers_) resampler->giveBack(pool);
-    gridFiltersHeld_ = false;
-}
-
-void GrainStage::resize(const StageSetup& setup) {
-    maskBlur_.resize(setup.pool, setup.width, setup.height);
-    grid_ = {0, 0, 0.f};
-}
-
-void GrainStage::prepare(const StageSetup& setup, const GrainSettings& g) {
-    const GrainGrid grid = grainGrid(g, setup.resolutionFactor, setup.width, setup.height, limit_);
-    if (grid == grid_ && !tuned_.stale(g, setup.resolutionFactor, &grainRadiiChanged)) return;
-    if (grid.width != grid_.width || grid.height != grid_.height) {
-        if (gridFiltersHeld_) {
-            layerBlurs_.giveBack(setup.pool);
-            for (auto& resampler : resamplers_) resampler->giveBack(setup.pool);
-            setup.pool.purge();
-        }
-        allocateGrid(setup, grid);
-        layerBlurs_.resize(setup.pool, grid.width, grid.height);
-        for (auto& resampler : resamplers_) resampler->resize(setup.pool, grid.width, grid.height);
-        gridFiltersHeld_ = true;
-    }
-    grid_ = grid;
-    retune(g, setup.resolutionFactor);
-}
-
-void GrainStage::retune(const GrainSettings& g, float factor) {
-    layerBlurs_.retune(grainLayerSigmas(g));
-    maskBlur_.retune({grainMaskSigma(g, factor)});
-    const auto scales = grainResampleScales(g, grid_.scale);
-    for (size_t i = 0; i < resamplers_.size(); ++i) resamplers_[i]->setScale(scales[i]);
-    tuned_ = {g, factor, true};
-}
-
-void GrainStage::release() {
+void GrainStage::releaseGrid() {
     layerBlurs_.release();
-    maskBlur_.release();
     for (auto& resampler : resamplers_) resampler.reset();
     for (auto& layer : layers_) layer.reset();
     for (auto& plane : planes_) plane.reset();
     grid_ = {0, 0, 0.f};
-    gridFiltersHeld_ = false;
+}
+
+void GrainStage::giveBack(ISpatialFilterPool& pool) {
+    maskBlur_.giveBack(pool);
+    releaseGrid();
+}
+
+void GrainStage::resize(const StageSetup& setup) { maskBlur_.resize(setup.pool, setup.width, setup.height); }
+
+void GrainStage::prepare(const StageSetup& setup, const GrainSettings& g) {
+    const float factor = setup.resolutionFactor;
+    const GrainGrid grid = grainGrid(g, factor, setup.width, setup.height, limit_);
+    const bool stale = tuned_.stale(g, factor, &grainRadiiChanged);
+    if (!(grid == grid_)) {
+        // The old grid's memory is freed before the new one is made.
+        releaseGrid();
+        setup.pool.purge();
+        makeGrid(setup, g, grid);
+    } else if (stale) {
+        layerBlurs_.retune(grainLayerSigmas(g));
+        const auto scales = grainResampleScales(g, grid_.scale);
+        for (size_t i = 0; i < resamplers_.size(); ++i) resamplers_[i]->setScale(scales[i]);
+    }
+    if (stale) maskBlur_.retune({grainMaskSigma(g, factor)});
+    tuned_ = {g, factor, true};
+}
+
+void GrainStage::release() {
+    maskBlur_.release();
+    releaseGrid();
     tuned_ = {};
 }
 
 StageOutcome GrainStage::run(const StageRun& run, const GrainSettings& g) const {
+    if (!layers_[0]) throw std::logic_error("GrainStage::run: the grain grid was not made");
     const TexSurf& work = *run.images.work;
     const TexSurf& mask = *run.images.mask;
     gpu::launch2D(run.stream, run.width, run.height, k_linearization{work.surface<float4>()});
@@ -325,9 +319,9 @@ void composeGrain(gpu::Stream stream, const TexSurf& working, const TexSurf& edg
     const auto launch = [&](auto view, auto saturationWeighted, auto scaledChroma) {
         gpu::launch2D(stream, width, height,
                       k_grainModule_Exec<decltype(view)::value, decltype(saturationWeighted)::value,
-                                         decltype(scaledChroma)::value>{
-                          working.surface<float4>(), edges.surface<float>(), fine.surface<float4>(),
-                          coarse.surface<float4>(), params});
+                                         decltype(scaledChroma)::value>{working.surface<float4>(),
+                                                                        edges.surface<float>(), fine.surface<float4>(),
+                                                                        coarse.surface<float4>(), params});
     };
     const auto onView = [&](auto view) {
         withFlag(g.satBlend > 0.f, [&](auto weighted) {

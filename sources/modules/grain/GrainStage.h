@@ -104,23 +104,26 @@ public:
                                              GaussianBank<3>::bytesPerPixel(2) + GaussianBank<1>::bytesPerPixel(1) +
                                              2 * LanczosFilter::kBytesPerPixel;
 
+    /// The mask blur, and the grid when grain is on: a grid at a small grain
+    /// scale is many times the frame, and is made only once grain runs.
     void allocate(const StageSetup& setup, const GrainSettings& g);
+    /// Gives the mask blur's set back and frees the grid (remade when grain next runs).
     void giveBack(ISpatialFilterPool& pool);
-    /// The mask blur follows the frame; the grid is remade when grain next runs.
     void resize(const StageSetup& setup);
-    /// Remakes the grid when it changed, and retunes the filters.
+    /// Makes the grid when it is missing or changed, and retunes the filters.
     void prepare(const StageSetup& setup, const GrainSettings& g);
     void release();
     /// Linear light, the edge mask, the noise on the grid, its planes
     /// resampled to the frame, and their composition back into ACEScct.
     StageOutcome run(const StageRun& run, const GrainSettings& g) const;
 
-    /// The grid the layers and planes hold; 0 × 0 when they hold nothing usable.
+    /// The grid the layers and planes hold; 0 × 0 when there is none.
     GrainGrid grid() const { return grid_; }
 
 private:
-    void allocateGrid(const StageSetup& setup, GrainGrid grid);
-    void retune(const GrainSettings& g, float factor);
+    /// The layers, planes, layer blurs and resamplers of `grid`, tuned for `g`.
+    void makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid);
+    void releaseGrid();
 
     std::array<std::unique_ptr<TexSurf>, 3> layers_;
     std::array<std::unique_ptr<TexSurf>, 2> planes_;
@@ -129,8 +132,6 @@ private:
     std::array<std::unique_ptr<LanczosFilter>, 2> resamplers_;
     GrainGridLimit limit_{0, 0};
     GrainGrid grid_{0, 0, 0.f};
-    /// Whether the grid filters hold buffer sets (not given back).
-    bool gridFiltersHeld_ = false;
     Tuned<GrainSettings> tuned_;
     /// The random engine, seeded afresh for every set it draws: what it drew
     /// before never matters.

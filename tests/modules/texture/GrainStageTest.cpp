@@ -82,8 +82,7 @@ std::array<float, 12> drawnSet(uint32_t key) {
     std::mt19937 engine(key);
     std::array<float, 12> set{};
     for (float& u : set)
-        do u = static_cast<float>(static_cast<uint32_t>(engine())) / 4294967296.f;
-        while (u >= 1.f);
+        for (u = 1.f; u >= 1.f;) u = static_cast<float>(static_cast<uint32_t>(engine())) / 4294967296.f;
     return set;
 }
 
@@ -146,28 +145,40 @@ Colour hsp(double h, double s, double p) {
     const auto q = [m](double t) { return 1 + t * (1 / m - 1); };
     if (h < 1.0 / 6) {
         const double t = 6 * h;
-        if (m > 0) b = p / std::sqrt(pr / (m * m) + pg * q(t) * q(t) + pb), r = b / m, g = b + t * (r - b);
-        else r = std::sqrt(p * p / (pr + pg * t * t)), g = r * t, b = 0;
+        if (m > 0)
+            b = p / std::sqrt(pr / (m * m) + pg * q(t) * q(t) + pb), r = b / m, g = b + t * (r - b);
+        else
+            r = std::sqrt(p * p / (pr + pg * t * t)), g = r * t, b = 0;
     } else if (h < 2.0 / 6) {
         const double t = 6 * (2.0 / 6 - h);
-        if (m > 0) b = p / std::sqrt(pg / (m * m) + pr * q(t) * q(t) + pb), g = b / m, r = b + t * (g - b);
-        else g = std::sqrt(p * p / (pg + pr * t * t)), r = g * t, b = 0;
+        if (m > 0)
+            b = p / std::sqrt(pg / (m * m) + pr * q(t) * q(t) + pb), g = b / m, r = b + t * (g - b);
+        else
+            g = std::sqrt(p * p / (pg + pr * t * t)), r = g * t, b = 0;
     } else if (h < 3.0 / 6) {
         const double t = 6 * (h - 2.0 / 6);
-        if (m > 0) r = p / std::sqrt(pg / (m * m) + pb * q(t) * q(t) + pr), g = r / m, b = r + t * (g - r);
-        else g = std::sqrt(p * p / (pg + pb * t * t)), b = g * t, r = 0;
+        if (m > 0)
+            r = p / std::sqrt(pg / (m * m) + pb * q(t) * q(t) + pr), g = r / m, b = r + t * (g - r);
+        else
+            g = std::sqrt(p * p / (pg + pb * t * t)), b = g * t, r = 0;
     } else if (h < 4.0 / 6) {
         const double t = 6 * (4.0 / 6 - h);
-        if (m > 0) r = p / std::sqrt(pb / (m * m) + pg * q(t) * q(t) + pr), b = r / m, g = r + t * (b - r);
-        else b = std::sqrt(p * p / (pb + pg * t * t)), g = b * t, r = 0;
+        if (m > 0)
+            r = p / std::sqrt(pb / (m * m) + pg * q(t) * q(t) + pr), b = r / m, g = r + t * (b - r);
+        else
+            b = std::sqrt(p * p / (pb + pg * t * t)), g = b * t, r = 0;
     } else if (h < 5.0 / 6) {
         const double t = 6 * (h - 4.0 / 6);
-        if (m > 0) g = p / std::sqrt(pb / (m * m) + pr * q(t) * q(t) + pg), b = g / m, r = g + t * (b - g);
-        else b = std::sqrt(p * p / (pb + pr * t * t)), r = b * t, g = 0;
+        if (m > 0)
+            g = p / std::sqrt(pb / (m * m) + pr * q(t) * q(t) + pg), b = g / m, r = g + t * (b - g);
+        else
+            b = std::sqrt(p * p / (pb + pr * t * t)), r = b * t, g = 0;
     } else {
         const double t = 6 * (1 - h);
-        if (m > 0) g = p / std::sqrt(pr / (m * m) + pb * q(t) * q(t) + pg), r = g / m, b = g + t * (r - g);
-        else r = std::sqrt(p * p / (pr + pb * t * t)), b = r * t, g = 0;
+        if (m > 0)
+            g = p / std::sqrt(pr / (m * m) + pb * q(t) * q(t) + pg), r = g / m, b = g + t * (r - g);
+        else
+            r = std::sqrt(p * p / (pr + pb * t * t)), b = r * t, g = 0;
     }
     return {r, g, b};
 }
@@ -261,26 +272,27 @@ constexpr int kW = 7, kH = 5;
 
 /// Linear colours from black and negative values to highlights, saturated and not.
 Colour pictureAt(int x, int y) {
-    const Colour base[kW] = {{0.18, 0.18, 0.18}, {0.9, 0.05, 0.02}, {0.02, 0.3, 0.9},   {0, 0, 0},
-                             {-0.01, 0.004, 0.002}, {14, 12, 10},   {0.05, 0.2, 0.04}};
+    const Colour base[kW] = {{0.18, 0.18, 0.18},    {0.9, 0.05, 0.02}, {0.02, 0.3, 0.9}, {0, 0, 0},
+                             {-0.01, 0.004, 0.002}, {14, 12, 10},      {0.05, 0.2, 0.04}};
     const double brightness[kH] = {1, 0.25, 4, 0.06, 1.7};
     return scaled(brightness[y], base[x]);
 }
 double alphaAt(int x, int) { return 0.3 + 0.1 * (x % 3); }
 double edgeAt(int x, int y) { return 0.35 * ((x + 2 * y) % 6); }
 Colour fineAt(int x, int y) {
-    return {2.5 * std::sin(1.7 * x + 2.3 * y), 2.5 * std::sin(1.7 * x + 2.3 * y + 0.9), 2.5 * std::sin(1.7 * x + 2.3 * y + 1.8)};
+    return {2.5 * std::sin(1.7 * x + 2.3 * y), 2.5 * std::sin(1.7 * x + 2.3 * y + 0.9),
+            2.5 * std::sin(1.7 * x + 2.3 * y + 1.8)};
 }
 Colour coarseAt(int x, int y) {
-    return {2 * std::cos(1.1 * x - 0.7 * y), 2 * std::cos(1.1 * x - 0.7 * y + 1.3), 2 * std::cos(1.1 * x - 0.7 * y + 2.6)};
+    return {2 * std::cos(1.1 * x - 0.7 * y), 2 * std::cos(1.1 * x - 0.7 * y + 1.3),
+            2 * std::cos(1.1 * x - 0.7 * y + 2.6)};
 }
 
 /// The composition's images, filled from functions of (x, y), composed with `settings`.
 struct CompositionFrame {
     TexSurf working{0, kW, kH, 4}, edges{0, kW, kH, 1}, fine{0, kW, kH, 4}, coarse{0, kW, kH, 4};
 
-    explicit CompositionFrame(const GrainSettings& settings,
-                              const std::function<Colour(int, int)>& fineGrain = fineAt,
+    explicit CompositionFrame(const GrainSettings& settings, const std::function<Colour(int, int)>& fineGrain = fineAt,
                               const std::function<Colour(int, int)>& coarseGrain = coarseAt) {
         const auto write = [](const TexSurf& image, int x, int y, const Colour& c, double a) {
             image.surface<float4>().write(x, y, make_float4(float(c[0]), float(c[1]), float(c[2]), float(a)));
@@ -441,7 +453,8 @@ TEST(GrainComposition, PivotZeroTakesTheFineGrainWhereverThereIsLight) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             double difference = 0;
-            for (int c = 0; c < 3; ++c) difference = std::max(difference, std::abs(a.offset(x, y)[c] - b.offset(x, y)[c]));
+            for (int c = 0; c < 3; ++c)
+                difference = std::max(difference, std::abs(a.offset(x, y)[c] - b.offset(x, y)[c]));
             // Black and negative pixels take the coarse grain, as every dark one does.
             if (luminance(pictureAt(x, y)) > 0) {
                 EXPECT_LT(difference, 1e-6) << x << "," << y;
@@ -497,10 +510,10 @@ TEST(GrainRandomSet, KeysFollowTheTimeStepOffsetAndSeed) {
         uint32_t current, previous;
     };
     for (const Case& c : {
-             Case{0, 1, 0, 0, 0, 0xFFFFFFFFu},  // base −1 for the previous set
-             Case{7.9f, 1, 0, 3, 10, 9},         // the render time is truncated
-             Case{5, 3, 1, 7, 9, 8},             // (5 + 1) / 3 + 7
-             Case{-1, 2, 0, 4, 4, 3},            // −1 / 2 rounds toward zero; (−2) / 2 = −1
+             Case{0, 1, 0, 0, 0, 0xFFFFFFFFu}, // base −1 for the previous set
+             Case{7.9f, 1, 0, 3, 10, 9},       // the render time is truncated
+             Case{5, 3, 1, 7, 9, 8},           // (5 + 1) / 3 + 7
+             Case{-1, 2, 0, 4, 4, 3},          // −1 / 2 rounds toward zero; (−2) / 2 = −1
              Case{-3, 2, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFEu},
              Case{100, 25, 24, 32767, 32771, 32771},
          }) {
@@ -667,7 +680,8 @@ Image expectedStage(const Image& in, const GrainSettings& g, double factor) {
     const Image fine = plane(0, s * g.anamorphicCoeff, s), coarsePlane = plane(3, coarse * g.anamorphicCoeff, coarse);
 
     return Image(w, h, [&](int x, int y) {
-        const auto p = composite(linear.at(x, y), 1, edges.at(x, y)[0], fine.at(x, y), coarsePlane.at(x, y), g, x, y, w, h);
+        const auto p =
+            composite(linear.at(x, y), 1, edges.at(x, y)[0], fine.at(x, y), coarsePlane.at(x, y), g, x, y, w, h);
         return Colour{p[0], p[1], p[2]};
     });
 }
@@ -695,6 +709,29 @@ TEST(GrainStage, WholeStageFollowsItsSteps) {
         EXPECT_EQ(frame.run(stage, c.settings, c.factor), PAVO::StageOutcome::Continue);
         frame.expectWorking(expectedStage(testFrame(), c.settings, c.factor), 3e-5);
     }
+}
+
+TEST(GrainStage, MakesItsGridOnlyOnceGrainRuns) {
+    // A small grain scale makes a grid of many times the frame: no memory for
+    // it while grain is off.
+    GrainSettings off = defaults();
+    off.enabled = false, off.size = 0.5f;
+    StageHarness harness(40, 30);
+    const size_t before = PAVO::gpu::cpu::usedBytes();
+    PAVO::GrainStage stage;
+    const PAVO::StageSetup setup{0, harness.pool, 40, 30, 1.f};
+    stage.allocate(setup, off);
+    EXPECT_EQ(stage.grid().width, 0);
+    EXPECT_LT(PAVO::gpu::cpu::usedBytes() - before, size_t{40 * 30 * 4 * 2});
+    GrainSettings on = off;
+    on.enabled = true;
+    stage.prepare(setup, on);
+    EXPECT_EQ(stage.grid(), (PAVO::GrainGrid{80, 60, 0.5f}));
+    // A new frame size frees the grid until grain runs again.
+    stage.giveBack(harness.pool);
+    harness.pool.purge();
+    EXPECT_EQ(stage.grid().width, 0);
+    EXPECT_LT(PAVO::gpu::cpu::usedBytes() - before, size_t{40 * 30 * 4 * 2});
 }
 
 TEST(GrainStage, BlendZeroReturnsTheInput) {

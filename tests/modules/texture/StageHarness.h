@@ -149,7 +149,8 @@ inline Image resample(const Image& in, double sx, double sy) {
             for (int j = -ry; j <= ry; ++j)
                 for (int i = -rx; i <= rx; ++i) {
                     const double w = lanczos(fx * (i - (u - bu))) * lanczos(fy * (j - (v - bv)));
-                    const Colour& p = in.at(std::clamp(int(bu) + i, 0, in.width - 1), std::clamp(int(bv) + j, 0, in.height - 1));
+                    const Colour& p =
+                        in.at(std::clamp(int(bu) + i, 0, in.width - 1), std::clamp(int(bv) + j, 0, in.height - 1));
                     for (int c = 0; c < 3; ++c) sum[c] += w * p[c];
                     weights += w;
                 }
