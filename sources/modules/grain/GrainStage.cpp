@@ -1,7 +1,6 @@
 #include "modules/grain/GrainStage.h"
 
 #include "common/GPU/CudaErrors.h"
-#include "common/GPU/Filters/GaussianKernels.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/Runtime.h"
 
@@ -268,7 +267,7 @@ StageOutcome GrainStage::run(const StageRun& run, const GrainSettings& g) const 
     const TexSurf& work = *run.images.work;
     const TexSurf& mask = *run.images.mask;
     gpu::launch2D(run.stream, run.width, run.height, k_linearization{work.surface<float4>()});
-    gpu::launch2D(run.stream, run.width, run.height, k_sobelFilter{work.texture<float4>(), mask.surface<float>()});
+    sobelEdges(run.stream, work, mask);
     maskBlur_[0].apply(run.stream, mask);
 
     makeGrainNoise(run.stream, {layers_[0].get(), layers_[1].get(), layers_[2].get()}, drawGrainRandoms(g, random_),
