@@ -1,16 +1,18 @@
 // Each texture stage over a whole frame at its parameters' defaults (the
-// module switched on), at 1920 × 1080 and 3840 × 2160, beside a copy of a
-// frame of the same size.
+// module switched on), and all four in their render order, at 1920 × 1080 and
+// 3840 × 2160, beside a copy of a frame of the same size.
 
 #include "BenchSupport.h"
 
 #include "modules/diffusion/DiffusionStage.h"
 #include "modules/freqSep/FreqSepStage.h"
+#include "modules/grain/GrainStage.h"
 #include "modules/halation/HalationStage.h"
 
 #include <array>
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 namespace bench {
 
@@ -39,6 +41,21 @@ freqSepModuleSettings freqSepDefaults() {
     return f;
 }
 
+GrainSettings grainDefaults() {
+    GrainSettings g{};
+    g.enabled = true;
+    g.layerBlur0 = 0.505f, g.layerBlur1 = 0.688f, g.layerBlur2 = 0.5f;
+    g.spatialGlobalOffset = 0.5f, g.decorrelation = 0.f, g.size = 1.2f, g.anamorphicCoeff = 1.f;
+    g.luma0 = g.luma1 = g.luma2 = g.luma3 = g.luma4 = g.luma5 = 0.05f;
+    g.edgeBlend = 0.4f, g.edgeBlur = 0.1f, g.blend = 0.05f, g.globalSat = 1.f, g.curatedBlend = 1.f;
+    g.tetraHueR = 0.578f, g.tetraHueG = 0.248f, g.tetraHueB = 0.009f;
+    g.tetraHueC = 0.119f, g.tetraHueM = 0.743f, g.tetraHueY = -0.009f;
+    g.tetraSatR = 0.55f, g.tetraSatG = 0.808f, g.tetraSatB = 1.f;
+    g.tetraSatC = 0.863f, g.tetraSatM = 0.44f, g.tetraSatY = 0.881f;
+    g.separationStrength = 1.2f, g.separationPivot = 0.055f, g.visuSolid = 0.414f, g.timeStep = 1;
+    return g;
+}
+
 /// The shared images of a width × height frame, its working image filled with
 /// a varied picture in ACEScct.
 struct StageFrame {
@@ -65,15 +82,17 @@ struct StageFrame {
     }
 };
 
-template <class Stage>
-void stage(benchmark::State& state, typename Stage::Settings settings, int width, int height, int threads) {
+/// The stages, one after the other in the order given, over one frame.
+template <class... Stages>
+void stages(benchmark::State& state, int width, int height, int threads, typename Stages::Settings... settings) {
     useThreads(threads);
     StageFrame frame(width, height);
-    Stage s;
-    s.allocate(frame.setup(), settings);
+    std::tuple<Stages...> all;
+    std::apply([&](auto&... s) { (s.allocate(frame.setup(), settings), ...); }, all);
     const FrameImages images = frame.images();
+    const StageRun run{nullptr, width, height, images};
     for (auto _ : state) {
-        s.run(StageRun{nullptr, width, height, images}, settings);
+        std::apply([&](const auto&... s) { (s.run(run, settings), ...); }, all);
         benchmark::ClobberMemory();
     }
 }
@@ -91,12 +110,16 @@ void copy(benchmark::State& state, int width, int height) {
 
 void addTextureStageBenchmarks(int threads) {
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        const std::string size = "/" + std::to_string(width) + "x" + std::to_string(height);
+        std::string size = "/";
+        size += std::to_string(width) + "x" + std::to_string(height);
         const std::string suffix = size + "/threads:" + std::to_string(threads);
         if (threads == 1) add("memcpy" + size, copy, width, height);
-        add("DiffusionStage" + suffix, stage<DiffusionStage>, diffusionDefaults(), width, height, threads);
-        add("HalationStage" + suffix, stage<HalationStage>, halationDefaults(), width, height, threads);
-        add("FreqSepStage" + suffix, stage<FreqSepStage>, freqSepDefaults(), width, height, threads);
+        add("DiffusionStage" + suffix, stages<DiffusionStage>, width, height, threads, diffusionDefaults());
+        add("HalationStage" + suffix, stages<HalationStage>, width, height, threads, halationDefaults());
+        add("FreqSepStage" + suffix, stages<FreqSepStage>, width, height, threads, freqSepDefaults());
+        add("GrainStage" + suffix, stages<GrainStage>, width, height, threads, grainDefaults());
+        add("AllTextureStages" + suffix, stages<DiffusionStage, HalationStage, FreqSepStage, GrainStage>, width, height,
+            threads, diffusionDefaults(), halationDefaults(), freqSepDefaults(), grainDefaults());
     }
 }
 

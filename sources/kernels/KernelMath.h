@@ -74,6 +74,9 @@ TESSALINE_HD float4 select(bool m, const float4& a, const float4& b) {
     return make_float4(m ? a.x : b.x, m ? a.y : b.y, m ? a.z : b.z, m ? a.w : b.w);
 }
 
+/// a where m holds, else b, a channel at a time.
+TESSALINE_HD Rgb select(bool m, const Rgb& a, const Rgb& b) { return {m ? a.r : b.r, m ? a.g : b.g, m ? a.b : b.b}; }
+
 /// v in every lane of T (float or Rgb).
 template <class T>
 TESSALINE_HD T splat(float v) {

@@ -1,72 +1,24 @@
 // The texture stages in a frame as a host renders it: which stages run, where
 // the chain ends, and broken source pixels that must not spread.
 
-#include "plugin/PluginFixture.h"
+#include "TextureChainFixture.h"
 
 #include <cmath>
 #include <limits>
-#include <string>
-#include <utility>
-#include <vector>
-
-extern "C" int OfxGetNumberOfPlugins(void);
-extern "C" OfxPlugin* OfxGetPlugin(int nth);
 
 namespace {
 
-using Settings = std::vector<std::pair<std::string, ofxhost::ParamValue>>;
-
-constexpr int kWidth = 24, kHeight = 16;
-
-class TextureChainTest : public plugintest::PluginTest {
-protected:
-    ofxhost::Instance* instance = nullptr;
-
-    void SetUp() override {
-        host = std::make_unique<ofxhost::Host>();
-        ASSERT_TRUE(host->loadLinked(TESSALINE_BUNDLE_DIR, {&OfxGetNumberOfPlugins, &OfxGetPlugin}).ok());
-        instance = &host->createInstance();
-    }
-
-    /// An ACEScct frame with highlights, shadows and colour, alpha 1.
-    static ofxhost::ImageBuffer frame() {
-        ofxhost::ImageBuffer image(kWidth, kHeight);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                float* p = image.pixel(x, y);
-                const bool highlight = (x % 7 == 3) && (y % 5 == 2);
-                p[0] = highlight ? 1.2f : 0.25f + 0.02f * x;
-                p[1] = highlight ? 1.1f : 0.3f + 0.025f * y;
-                p[2] = highlight ? 1.0f : 0.55f - 0.01f * x;
-                p[3] = 1.f;
-            }
-        return image;
-    }
-
-    /// Renders `source` with `settings` applied on top of the current values.
-    ofxhost::ImageBuffer render(const Settings& settings, ofxhost::ImageBuffer source = frame(),
-                                ofxhost::RenderRequest request = {}) {
-        for (const auto& [name, value] : settings) instance->setParam(name, value);
-        instance->setSourceImage(std::move(source));
-        EXPECT_EQ(instance->render(request).status, kOfxStatOK);
-        return instance->outputImage();
-    }
-
-    static bool same(const ofxhost::ImageBuffer& a, const ofxhost::ImageBuffer& b) {
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                for (int c = 0; c < 4; ++c)
-                    if (a.pixel(x, y)[c] != b.pixel(x, y)[c]) return false;
-        return true;
-    }
-};
+using chain_test::kHeight;
+using chain_test::kWidth;
+using chain_test::Settings;
+using chain_test::TextureChainTest;
 
 const Settings kEqualizer{{"freqSep_enabled", true}, {"freqSep_gain1_1", 2.0}, {"freqSep_gain1_16", -1.5}};
 const Settings kHalationShown{{"halation_enabled", true}, {"halation_showSelection", true}};
 
 TEST_F(TextureChainTest, EachModuleChangesTheFrame) {
     const ofxhost::ImageBuffer plain = render({});
-    for (const auto& module : {"diffusion", "halation", "freqSep"}) {
+    for (const auto& module : {"diffusion", "halation", "freqSep", "grain"}) {
         SCOPED_TRACE(module);
         Settings on{{std::string(module) + "_enabled", true}};
         if (std::string(module) == "freqSep") on = kEqualizer;
@@ -113,9 +65,13 @@ TEST_F(TextureChainTest, BrokenSourcePixelsStayPutAndDoNotSpread) {
     float* inf = source.pixel(15, 9);
     inf[0] = kInf;
     inf[1] = -kInf;
-    const ofxhost::ImageBuffer out = render(
-        {{"diffusion_enabled", true}, {"halation_enabled", true}, {"freqSep_enabled", true}, {"freqSep_gain1_1", 1.0}},
-        source);
+    const ofxhost::ImageBuffer out = render({{"diffusion_enabled", true},
+                                             {"halation_enabled", true},
+                                             {"freqSep_enabled", true},
+                                             {"freqSep_gain1_1", 1.0},
+                                             {"grain_enabled", true},
+                                             {"grain_grainEdgeBlend", -1.0}},
+                                            source);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             for (int c = 0; c < 4; ++c) {

@@ -44,7 +44,7 @@ TEST(StageTuning, RadiiFollowTheSettingsAndTheResolutionFactor) {
     g.edgeBlur = 1.25f;
     EXPECT_FLOAT_EQ(grainMaskSigma(g, 2.f), 2.5f);
     g.size = 1.5f, g.anamorphicCoeff = 2.f, g.separationStrength = 0.5f;
-    const auto scales = grainResampleScales(g, 2.f);
+    const auto scales = grainResampleScales(g, grainGrid(g, 2.f, 1920, 1080, {32768, 32768}).scale);
     EXPECT_FLOAT_EQ(scales[0].x, 6.f);
     EXPECT_FLOAT_EQ(scales[0].y, 3.f);
     EXPECT_FLOAT_EQ(scales[1].x, 3.f);
@@ -56,14 +56,47 @@ TEST(StageTuning, GrainGridGrowsWhenTheGrainScaleIsBelowOne) {
     struct Case {
         float size, factor;
         int width, height;
+        float scale;
     };
-    for (const Case& c : {Case{1.0f, 1.0f, 1920, 1080}, Case{2.0f, 1.0f, 1920, 1080}, Case{0.5f, 1.0f, 3840, 2160},
-                          Case{0.5f, 2.0f, 1920, 1080}, Case{0.8f, 1.0f, 2400, 1350}}) {
+    for (const Case& c :
+         {Case{1.0f, 1.0f, 1920, 1080, 1.f}, Case{2.0f, 1.0f, 1920, 1080, 2.f}, Case{0.5f, 1.0f, 3840, 2160, 0.5f},
+          Case{0.5f, 2.0f, 1920, 1080, 1.f}, Case{0.8f, 1.0f, 2400, 1350, 0.8f}}) {
         g.size = c.size;
-        const GrainSize s = grainSize(g, c.factor, 1920, 1080);
-        EXPECT_EQ(s.width, c.width) << c.size << " x " << c.factor;
-        EXPECT_EQ(s.height, c.height) << c.size << " x " << c.factor;
+        const GrainGrid grid = grainGrid(g, c.factor, 1920, 1080, {32768, 32768});
+        EXPECT_EQ(grid.width, c.width) << c.size << " x " << c.factor;
+        EXPECT_EQ(grid.height, c.height) << c.size << " x " << c.factor;
+        EXPECT_FLOAT_EQ(grid.scale, c.scale) << c.size << " x " << c.factor;
     }
+}
+
+TEST(StageTuning, GrainGridStaysWithinWhatTheDeviceHolds) {
+    // The smallest grain scale, 0.5 × 0.6, on the largest frame: 54613 cells a
+    // side would exceed the device's largest image. The grid is made as large
+    // as the device holds, at the scale that covers the picture with it.
+    GrainSettings g{};
+    g.size = 0.5f;
+    struct Case {
+        int width, height;
+        GrainGridLimit limit;
+        int gridWidth, gridHeight;
+        float scale;
+    };
+    for (const Case& c :
+         {Case{16384, 16384, {32768, 32768}, 32768, 32768, 0.5f}, Case{16384, 8192, {32768, 32768}, 32768, 16384, 0.5f},
+          Case{3000, 4000, {8000, 10000}, 7500, 10000, 0.4f},
+          // Single-precision division: 1920 / 0.3f rounds to just below 6400.
+          Case{1920, 1080, {32768, 32768}, 6399, 3599, 0.3f}}) {
+        const GrainGrid grid = grainGrid(g, 0.6f, c.width, c.height, c.limit);
+        EXPECT_EQ(grid.width, c.gridWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(grid.height, c.gridHeight) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(grid.scale, c.scale) << c.width << "x" << c.height;
+        EXPECT_LE(grid.width, c.limit.width);
+        EXPECT_LE(grid.height, c.limit.height);
+    }
+    // The CPU runtime's own limit is that of a current GPU.
+    const GrainGridLimit limit = grainGridLimit(0);
+    EXPECT_EQ(limit.width, 32768);
+    EXPECT_EQ(limit.height, 32768);
 }
 
 TEST(StageTuning, AStageThatWasOffIsRetunedWhenItRunsAgain) {

@@ -109,4 +109,23 @@ void GaussianFilter::run(gpu::Stream stream, const TexSurf& source, const TexSur
     TESSALINE_CHECK_CUDA(gpu::lastError());
 }
 
+void sobelEdges(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) {
+    const int width = source.width(), height = source.height();
+    const auto texture = source.texture<float4>();
+    const auto inside = source.surface<float4>();
+    const auto edges = destination.surface<float>();
+    const auto border = [&](int x, int y, int w, int h) {
+        gpu::launch2D(stream, w, h, k_sobelFilter<true>{texture, inside, edges, x, y});
+    };
+    if (width < 3 || height < 3) {
+        border(0, 0, width, height);
+        return;
+    }
+    gpu::launch2D(stream, width - 2, height - 2, k_sobelFilter<false>{texture, inside, edges, 1, 1});
+    border(0, 0, width, 1);
+    border(0, height - 1, width, 1);
+    border(0, 1, 1, height - 2);
+    border(width - 1, 1, 1, height - 2);
+}
+
 } // namespace PAVO

@@ -71,4 +71,9 @@ private:
     SpatialBufferSetHandle set_;
 };
 
+/// The Sobel edge magnitudes of `source` (four channels) into `destination`
+/// (one channel, the same size) on `stream`: k_sobelFilter over the interior
+/// without edge clamping and over the one-pixel border with it.
+void sobelEdges(gpu::Stream stream, const TexSurf& source, const TexSurf& destination);
+
 } // namespace PAVO

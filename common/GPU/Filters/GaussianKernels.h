@@ -138,22 +138,31 @@ private:
 
 /// Sobel edge magnitude √(Gx² + Gy²) of the AP1 luminance
 /// 0.272228718 R + 0.674081743 G + 0.0536895171 B over the 3 × 3 neighbourhood
-/// (edge-clamped), written to a one-channel image.
+/// (edge-clamped), written to a one-channel image. Launch pixel (x, y) is
+/// image pixel (x + originX, y + originY). `Clamped` reads the texture, which
+/// clamps to the edge; interior pixels, whose neighbourhoods lie inside the
+/// image, read the surface without clamps, so that the row loop vectorises:
+/// sobelEdges (GaussianFilter.h) launches both.
+template <bool Clamped>
 struct k_sobelFilter {
     gpu::Texture<float4> source;
+    gpu::Surface<float4> inside; ///< the same image
     gpu::Surface<float> destination;
+    int originX, originY;
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
-        float l[3][3];
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) l[j][i] = luminance(source.texel(x + i - 1, y + j - 1));
-        const float gx = (l[0][2] - l[0][0]) + 2.f * (l[1][2] - l[1][0]) + (l[2][2] - l[2][0]);
-        const float gy = (l[2][0] - l[0][0]) + 2.f * (l[2][1] - l[0][1]) + (l[2][2] - l[0][2]);
-        destination.write(x, y, sqrtf(gx * gx + gy * gy));
+        const int px = x + originX, py = y + originY;
+        const float a = luminance(px - 1, py - 1), b = luminance(px, py - 1), c = luminance(px + 1, py - 1);
+        const float d = luminance(px - 1, py), f = luminance(px + 1, py);
+        const float g = luminance(px - 1, py + 1), h = luminance(px, py + 1), i = luminance(px + 1, py + 1);
+        const float gx = (c - a) + 2.f * (f - d) + (i - g);
+        const float gy = (g - a) + 2.f * (h - b) + (i - c);
+        destination.write(px, py, sqrtf(gx * gx + gy * gy));
     }
 
 private:
-    TESSALINE_DEVICE static float luminance(const float4& p) {
+    TESSALINE_DEVICE float luminance(int x, int y) const {
+        const float4 p = Clamped ? source.texel(x, y) : inside.read(x, y);
         return 0.272228718f * p.x + 0.674081743f * p.y + 0.0536895171f * p.z;
     }
 };

@@ -1,7 +1,7 @@
 #include "common/GPU/Filters/LanczosFilter.h"
 
 #include "common/GPU/CudaErrors.h"
-#include "common/GPU/Filters/LanczosKernels.h"
+#include "common/GPU/Filters/LanczosPasses.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/Runtime.h"
 
@@ -21,8 +21,8 @@ LanczosFilter::LanczosFilter(int device, ISpatialFilterPool& pool, int width, in
 
 void LanczosFilter::setScale(float2 scale) {
     for (const float s : {scale.x, scale.y})
-        if (!(s > 0.f) || !std::isfinite(s))
-            throw std::invalid_argument("Lanczos scale must be positive and finite, not " + std::to_string(s));
+        if (!(s >= kMinScale) || !std::isfinite(s))
+            throw std::invalid_argument("Lanczos scale must be finite and at least 1/1024, not " + std::to_string(s));
     // Everything new is made before anything changes: a failure leaves the filter as it was.
     auto columns = weightTable(scale.x, width_), rows = weightTable(scale.y, height_);
     scale_ = scale;
@@ -64,15 +64,8 @@ void LanczosFilter::apply(gpu::Stream stream, const TexSurf& image) const {
     const LanczosAxis across = lanczosAxis(scale_.x), down = lanczosAxis(scale_.y);
     gpu::launch2D(stream, 1, width_, k_lanczosWeights{columnWeights_->surface<float>(), across});
     gpu::launch2D(stream, 1, height_, k_lanczosWeights{rowWeights_->surface<float>(), down});
-    // Rows first into the set's image, then columns back into the image: every
-    // pixel of both is written, so nothing needs clearing.
-    const TexSurf& rowsDone = *set_->mainImage();
-    gpu::launch2D(stream, width_, height_,
-                  k_lanczosFilterH{image.texture<float4>(), rowsDone.surface<float4>(),
-                                   columnWeights_->texture<float>(), across});
-    gpu::launch2D(stream, width_, height_,
-                  k_lanczosFilterV{rowsDone.texture<float4>(), image.surface<float4>(), rowWeights_->texture<float>(),
-                                   down});
+    // Rows first into the set's image, then columns back into the image.
+    runLanczosPasses(stream, image, *set_->mainImage(), {across, *columnWeights_}, {down, *rowWeights_});
     TESSALINE_CHECK_CUDA(gpu::lastError());
 }
 

@@ -13,6 +13,9 @@ public:
     /// GPU memory per image pixel: the intermediate image it borrows (the
     /// weight tables are one row and column).
     static constexpr double kBytesPerPixel = 4 * sizeof(float);
+    /// The strongest reduction: its kernel already reaches 3072 source pixels
+    /// on either side.
+    static constexpr float kMinScale = 1.f / 1024;
 
     /// Acquires a buffer set without reduced images for (width, height, four
     /// channels) and allocates the weight tables; `channels` must be 4 and the
@@ -25,8 +28,8 @@ public:
     LanczosFilter& operator=(const LanczosFilter&) = delete;
 
     /// Output pixels per source pixel on each axis: above 1 enlarges, below 1
-    /// reduces (with a kernel widened by 1 / scale). Both must be positive and
-    /// finite (std::invalid_argument). Reallocates the weight tables
+    /// reduces (with a kernel widened by 1 / scale). Both must be finite and at
+    /// least kMinScale (std::invalid_argument). Reallocates the weight tables
     /// (CudaMemoryException when GPU memory is exhausted). On an exception the
     /// filter is unchanged.
     void setScale(float2 scale);

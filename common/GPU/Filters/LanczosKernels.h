@@ -51,6 +51,15 @@ TESSALINE_HD LanczosAxis lanczosAxis(float scale) {
     return {scale, widening, static_cast<int>(ceilf(3.f / widening))};
 }
 
+/// How many rows from the top of a `height`-row intermediate the vertical pass
+/// along `down` reads: up to the last tap of its last output row (taps above
+/// row 0 read row 0). When enlarging, the rows below are never read, so the
+/// horizontal pass leaves them out.
+TESSALINE_HD int lanczosRowsRead(const LanczosAxis& down, int height) {
+    const int last = down.firstTap(height - 1) + down.taps();
+    return last < 1 ? 1 : (last > height ? height : last);
+}
+
 /// Fills row `out` of a taps() × n weight table with the weights of output
 /// position `out`, divided by their sum. Launched over 1 × n.
 struct k_lanczosWeights {
@@ -67,7 +76,9 @@ struct k_lanczosWeights {
 
 /// One Lanczos pass along x (Vertical false) or y (true): with `out` the
 /// output position along the axis, destination (x, y) = Σ_k weights(k, out) ×
-/// the source pixel firstTap(out) + k along the axis, reads clamped to the edge.
+/// the source pixel firstTap(out) + k along the axis, reads clamped to the
+/// edge. This is the CUDA body of the passes; the CPU runtime has its own
+/// (LanczosPasses.h).
 template <bool Vertical>
 struct k_lanczosFilter {
     gpu::Texture<float4> source;

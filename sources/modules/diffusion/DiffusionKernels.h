@@ -57,9 +57,15 @@ TESSALINE_DEVICE float edgeAngle(float h) {
     return acosf(cosine);
 }
 
-/// The saturation of ACEScct colour c shaped by exponent e: s' = G(F(s)^e).
-TESSALINE_DEVICE Rgb shapeSaturation(const Rgb& c, float exponent) {
-    constexpr float kTwoPi = 6.28318531f;
+/// A colour in the rotated space whose third axis is grey: (a1, a2) across the
+/// grey axis, l along it.
+struct GreyAxisColour {
+    float a1, a2, l;
+};
+
+/// ACEScct colour c rotated onto the grey axis; a1 and a2 below 10⁻⁶ × the
+/// largest channel in magnitude are taken as 0.
+TESSALINE_HD GreyAxisColour toGreyAxis(const Rgb& c) {
     const float r = red(c), g = green(c), b = blue(c);
     float a1 = 0.81649661f * r - 0.40824831f * g - 0.40824831f * b;
     float a2 = 0.70710677f * (g - b);
@@ -67,6 +73,13 @@ TESSALINE_DEVICE Rgb shapeSaturation(const Rgb& c, float exponent) {
     const float largest = fmaxf(r, fmaxf(g, b));
     if (fabsf(a1) < 1e-6f * largest) a1 = 0.f;
     if (fabsf(a2) < 1e-6f * largest) a2 = 0.f;
+    return {a1, a2, l};
+}
+
+/// The saturation of ACEScct colour c shaped by exponent e: s' = G(F(s)^e).
+TESSALINE_DEVICE Rgb shapeSaturation(const Rgb& c, float exponent) {
+    constexpr float kTwoPi = 6.28318531f;
+    const auto [a1, a2, l] = toGreyAxis(c);
     float h = atan2f(a2, a1);
     if (h < 0.f) h += kTwoPi;
     const float chroma = sqrtf(a1 * a1 + a2 * a2);

@@ -4,27 +4,96 @@
 
 #include "common/GPU/Filters/LanczosFilter.h"
 #include "framework/RenderStage.h"
+#include "modules/grain/GrainKernels.h"
 #include "modules/grain/GrainSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <random>
 
 namespace PAVO {
 
-/// Size of the grain grid: the frame's, larger when the grain scale is below 1.
-struct GrainSize {
+/// The largest grain grid a device holds, per side.
+struct GrainGridLimit {
     int width, height;
-    bool operator==(const GrainSize&) const = default;
+};
+/// The limit of `device`: its largest 2-D texture and surface, and the launch
+/// grid a blur of the grid needs (one block row per image row or column). A
+/// device that cannot tell is held to 16384, the largest frame.
+GrainGridLimit grainGridLimit(int device);
+
+/// The grain grid: its size in cells and the picture pixels per cell.
+struct GrainGrid {
+    int width, height;
+    float scale;
+    bool operator==(const GrainGrid&) const = default;
 };
 
-/// Grain grid for a width × height frame: with s = size × factor in (0, 1),
-/// trunc(width / s) × trunc(height / s); the frame size otherwise.
-GrainSize grainSize(const GrainSettings& g, float factor, int width, int height);
+/// The grid of a width × height frame. With s = size × factor below 1,
+/// trunc(width / s) × trunc(height / s) cells (single-precision division) of
+/// scale s; otherwise the frame's size at scale s. Where that grid would
+/// exceed `limit`, the scale is raised until it fits, so that the grain still
+/// covers the picture, only coarser.
+GrainGrid grainGrid(const GrainSettings& g, float factor, int width, int height, GrainGridLimit limit);
 /// Noise layer k: layerBlur_k × spatialGlobalOffset (no resolution factor).
 std::array<float, 3> grainLayerSigmas(const GrainSettings& g);
 /// The edge mask blur: edgeBlur × factor.
 float grainMaskSigma(const GrainSettings& g, float factor);
-/// Fine and coarse plane resampling scales (x, y).
-std::array<float2, 2> grainResampleScales(const GrainSettings& g, float factor);
+/// Fine and coarse plane resampling scales (x, y) for grain `scale` (picture
+/// pixels per cell): (s × anamorphicCoeff, s), the coarse one times
+/// separationStrength.
+std::array<float2, 2> grainResampleScales(const GrainSettings& g, float scale);
 /// Whether the filters need new radii for `now` after being tuned for `tuned`.
 bool grainRadiiChanged(const GrainSettings& tuned, const GrainSettings& now);
+
+/// The engine seeds of a frame's random set: key = base / timeStep + seed for
+/// the current set, base − 1 in place of base for the previous one, with base
+/// = trunc(frameTime) + timeOffset, integer division rounding toward zero, each
+/// taken as an unsigned 32-bit value.
+struct GrainKeys {
+    uint32_t current, previous;
+};
+GrainKeys grainKeys(const GrainSettings& g);
+
+/// One value of a random set: the engine's next 32-bit output x as float(x) ×
+/// 2^−32 (rounded to nearest), drawn again while that is not below 1.
+template <class Engine>
+float drawUnit(Engine& engine) {
+    for (;;) {
+        const float u = static_cast<float>(static_cast<uint32_t>(engine())) * 0x1p-32f;
+        if (u < 1.f) return u;
+    }
+}
+
+/// The frame's random set: `engine` seeded with the current key and 12 values
+/// drawn; with a temporal blend above 0, seeded again with the previous key
+/// and 12 more, otherwise `previous` is zero.
+GrainRandoms drawGrainRandoms(const GrainSettings& g, std::mt19937& engine);
+/// The bit patterns of a random set, the salts of the noise.
+GrainSalts grainSalts(const GrainRandoms& randoms);
+
+/// The RGB colour of hue h (turns, not wrapped), saturation S and perceived
+/// brightness P in the HSP colour model (weights 0.299, 0.587, 0.114).
+Rgb hspToRgb(double hue, double saturation, double brightness);
+/// The colour map's corners R′, G′, B′, C′, M′, Y′ for the grain settings.
+std::array<Rgb, 6> grainCorners(const GrainSettings& g);
+/// The colour map with those corners.
+TetraMap tetraMap(const std::array<Rgb, 6>& corners);
+/// What the grain is laid on: the picture unless a visualisation is on.
+GrainView grainView(const GrainSettings& g);
+/// The composition's frame-wide values for a width × height frame.
+GrainComposition grainComposition(const GrainSettings& g, int width, int height);
+
+/// Fills the three noise layers of the grid (two channels each) from the
+/// frame's random set, blended with the previous set's noise when
+/// `temporalBlend` is above 0.
+void makeGrainNoise(gpu::Stream stream, const std::array<const TexSurf*, 3>& layers, const GrainRandoms& randoms,
+                    float temporalBlend);
+/// Lays the fine and coarse planes (at least the frame's size) over the linear
+/// working image, weighted by the blurred edge magnitudes in `edges`; the
+/// working image returns to ACEScct.
+void composeGrain(gpu::Stream stream, const TexSurf& working, const TexSurf& edges, const TexSurf& fine,
+                  const TexSurf& coarse, const GrainSettings& g);
 
 class GrainStage {
 public:
@@ -35,31 +104,38 @@ public:
                                              GaussianBank<3>::bytesPerPixel(2) + GaussianBank<1>::bytesPerPixel(1) +
                                              2 * LanczosFilter::kBytesPerPixel;
 
+    /// The mask blur, and the grid when grain is on: a grid at a small grain
+    /// scale is many times the frame, and is made only once grain runs.
     void allocate(const StageSetup& setup, const GrainSettings& g);
+    /// Gives the mask blur's set back and frees the grid (remade when grain next runs).
     void giveBack(ISpatialFilterPool& pool);
-    /// The mask blur follows the frame; the grid is remade when grain next runs.
     void resize(const StageSetup& setup);
-    /// Remakes the grid when its size changed, and retunes the filters.
+    /// Makes the grid when it is missing or changed, and retunes the filters.
     void prepare(const StageSetup& setup, const GrainSettings& g);
     void release();
+    /// Linear light, the edge mask, the noise on the grid, its planes
+    /// resampled to the frame, and their composition back into ACEScct.
     StageOutcome run(const StageRun& run, const GrainSettings& g) const;
 
-    /// The grid the layers and planes hold; 0 × 0 when they hold nothing usable.
-    GrainSize grid() const { return grid_; }
+    /// The grid the layers and planes hold; 0 × 0 when there is none.
+    GrainGrid grid() const { return grid_; }
 
 private:
-    void allocateGrid(const StageSetup& setup, GrainSize grid);
-    void retune(const GrainSettings& g, float factor);
+    /// The layers, planes, layer blurs and resamplers of `grid`, tuned for `g`.
+    void makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid);
+    void releaseGrid();
 
     std::array<std::unique_ptr<TexSurf>, 3> layers_;
     std::array<std::unique_ptr<TexSurf>, 2> planes_;
     GaussianBank<3> layerBlurs_;
     GaussianBank<1> maskBlur_;
     std::array<std::unique_ptr<LanczosFilter>, 2> resamplers_;
-    GrainSize grid_{0, 0};
-    /// Whether the grid filters hold buffer sets (not given back).
-    bool gridFiltersHeld_ = false;
+    GrainGridLimit limit_{0, 0};
+    GrainGrid grid_{0, 0, 0.f};
     Tuned<GrainSettings> tuned_;
+    /// The random engine, seeded afresh for every set it draws: what it drew
+    /// before never matters.
+    mutable std::mt19937 random_;
 };
 
 } // namespace PAVO

@@ -3,6 +3,7 @@
 
 #include "FilterTestImages.h"
 
+#include "common/GPU/Filters/GaussianFilter.h"
 #include "common/GPU/Filters/GaussianKernels.h"
 #include "common/GPU/Launch.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -97,27 +99,29 @@ TEST(HalfResDown, ASinglePixelCountsWhereverItLies) {
 }
 
 TEST(SobelFilter, EdgeMagnitudeOfTheLuminanceWithClampedBorders) {
-    const int width = 6, height = 5;
-    TexSurf source(0, width, height, 4), destination(0, width, height, 1);
-    fill<float4>(source, [](int x, int y, int c) { return float((x * 3 + y * 5 + c * 7) % 9) * 0.1f; });
-    PAVO::gpu::launch2D(nullptr, width, height,
-                        PAVO::k_sobelFilter{source.texture<float4>(), destination.surface<float>()});
-    const auto luminance = [&](int x, int y) {
-        return 0.272228718 * clamped<float4>(source, x, y, 0) + 0.674081743 * clamped<float4>(source, x, y, 1) +
-               0.0536895171 * clamped<float4>(source, x, y, 2);
-    };
-    const int gx[3][3] = {{-1, 0, 1}, {-2, 0, 2}, {-1, 0, 1}};
-    const int gy[3][3] = {{-1, -2, -1}, {0, 0, 0}, {1, 2, 1}};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            double sx = 0, sy = 0;
-            for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) {
-                    sx += gx[j][i] * luminance(x + i - 1, y + j - 1);
-                    sy += gy[j][i] * luminance(x + i - 1, y + j - 1);
-                }
-            EXPECT_NEAR(at<float>(destination, x, y, 0), std::sqrt(sx * sx + sy * sy), 1e-5) << x << "," << y;
-        }
+    // Frames with an interior and without one (all border).
+    for (const auto& [width, height] : {std::pair{6, 5}, std::pair{1, 1}, std::pair{2, 7}, std::pair{9, 2}}) {
+        TexSurf source(0, width, height, 4), destination(0, width, height, 1);
+        fill<float4>(source, [](int x, int y, int c) { return float((x * 3 + y * 5 + c * 7) % 9) * 0.1f; });
+        PAVO::sobelEdges(nullptr, source, destination);
+        const auto luminance = [&](int x, int y) {
+            return 0.272228718 * clamped<float4>(source, x, y, 0) + 0.674081743 * clamped<float4>(source, x, y, 1) +
+                   0.0536895171 * clamped<float4>(source, x, y, 2);
+        };
+        const int gx[3][3] = {{-1, 0, 1}, {-2, 0, 2}, {-1, 0, 1}};
+        const int gy[3][3] = {{-1, -2, -1}, {0, 0, 0}, {1, 2, 1}};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                double sx = 0, sy = 0;
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i) {
+                        sx += gx[j][i] * luminance(x + i - 1, y + j - 1);
+                        sy += gy[j][i] * luminance(x + i - 1, y + j - 1);
+                    }
+                EXPECT_NEAR(at<float>(destination, x, y, 0), std::sqrt(sx * sx + sy * sy), 1e-5)
+                    << width << "x" << height << " at " << x << "," << y;
+            }
+    }
 }
 
 } // namespace

@@ -67,7 +67,11 @@ TEST(LanczosFilter, MatchesTheTwoDimensionalSumAtEveryPixel) {
         TexSurf image(0, k.width, k.height, 4), original(0, k.width, k.height, 4);
         fill<float4>(image, pattern);
         fill<float4>(original, pattern);
-        LanczosFilter(0, pool, k.width, k.height, make_float2(k.sx, k.sy), 4).apply(nullptr, image);
+        const LanczosFilter filter(0, pool, k.width, k.height, make_float2(k.sx, k.sy), 4);
+        // The shared intermediate holds what another filter left there: none of it may show.
+        const auto shared = pool.acquire({k.width, k.height, PAVO::ChannelFormat::F4}, false);
+        fill<float4>(*shared->mainImage(), [](int, int, int) { return std::nanf(""); });
+        filter.apply(nullptr, image);
         for (int y = 0; y < k.height; ++y)
             for (int x = 0; x < k.width; ++x)
                 for (int c = 0; c < 4; ++c) {
@@ -84,6 +88,9 @@ TEST(LanczosFilter, RejectsBadScalesAndMismatchedImages) {
     LanczosFilter filter(0, pool, 8, 8, make_float2(1.f, 1.f), 4);
     EXPECT_THROW(filter.setScale(make_float2(0.f, 1.f)), std::invalid_argument);
     EXPECT_THROW(filter.setScale(make_float2(1.f, -2.f)), std::invalid_argument);
+    // A stronger reduction than 1024:1 would need kernels of thousands of taps.
+    EXPECT_THROW(filter.setScale(make_float2(1.f, 1.f / 2048)), std::invalid_argument);
+    EXPECT_NO_THROW(filter.setScale(make_float2(1.f / 1024, 1.f)));
     TexSurf wrongSize(0, 9, 8, 4), wrongFormat(0, 8, 8, 1), right(0, 8, 8, 4);
     EXPECT_THROW(filter.apply(nullptr, wrongSize), std::invalid_argument);
     EXPECT_THROW(filter.apply(nullptr, wrongFormat), std::invalid_argument);

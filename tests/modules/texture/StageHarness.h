@@ -1,8 +1,8 @@
 #pragma once
 // Running one module's render stage on the CPU runtime over a small frame, and
 // the plain double-precision maths the expected values are computed with: the
-// ACEScct curve as published, a naive edge-clamped Gaussian blur, the
-// highlight boost and its five Newton steps.
+// ACEScct curve as published, a naive edge-clamped Gaussian blur, a naive
+// Lanczos-3 resampling, the highlight boost and its five Newton steps.
 
 #include "common/GPU/Filters/SpatialFilterPool.h"
 #include "framework/RenderStage.h"
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace stage_test {
@@ -53,8 +54,10 @@ struct StageHarness {
         for (auto& s : scratch) s = std::make_unique<PAVO::TexSurf>(0, w, h, 4);
     }
 
-    /// Writes `image` into the working image, alpha 1.
+    /// Writes `image` (the frame's size) into the working image, alpha 1.
     void setWorking(const Image& image) {
+        ASSERT_EQ(image.width, width);
+        ASSERT_EQ(image.height, height);
         const auto surface = work->surface<float4>();
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -67,9 +70,14 @@ struct StageHarness {
     /// Allocates `stage` for `settings` at `factor`, prepares and runs it.
     template <class Stage>
     PAVO::StageOutcome run(Stage& stage, const typename Stage::Settings& settings, float factor = 1.f) {
-        const PAVO::StageSetup setup{0, pool, width, height, factor};
-        stage.allocate(setup, settings);
-        stage.prepare(setup, settings);
+        stage.allocate(PAVO::StageSetup{0, pool, width, height, factor}, settings);
+        return runAgain(stage, settings, factor);
+    }
+
+    /// Prepares and runs a stage allocated before, as the next frame of a render.
+    template <class Stage>
+    PAVO::StageOutcome runAgain(Stage& stage, const typename Stage::Settings& settings, float factor = 1.f) {
+        stage.prepare(PAVO::StageSetup{0, pool, width, height, factor}, settings);
         PAVO::FrameImages images{work.get(), {}, mask.get()};
         for (size_t i = 0; i < scratch.size(); ++i) images.scratch[i] = scratch[i].get();
         return stage.run(PAVO::StageRun{nullptr, width, height, images}, settings);
@@ -119,6 +127,36 @@ inline Image blur(const Image& in, double sigma) {
         return out;
     };
     return pass(pass(in, false), true);
+}
+
+/// Lanczos-3 resampling at scale (sx, sy), in place in an image of the same
+/// size: output (x, y) is the normalised sum over source pixels (floor(u) + i,
+/// floor(v) + j), edges clamped, |i| ≤ ⌈3 / fx⌉, |j| ≤ ⌈3 / fy⌉, with u = (x +
+/// 0.5) / sx − 0.5, v likewise, f = min(1, s) and weight L(fx (i − frac u)) ×
+/// L(fy (j − frac v)), L(t) = sinc(t) sinc(t / 3) inside (−3, 3).
+inline Image resample(const Image& in, double sx, double sy) {
+    const auto sinc = [](double t) { return t == 0 ? 1.0 : std::sin(std::numbers::pi * t) / (std::numbers::pi * t); };
+    const auto lanczos = [&](double t) { return std::abs(t) < 3 ? sinc(t) * sinc(t / 3) : 0.0; };
+    const double fx = std::min(1.0, sx), fy = std::min(1.0, sy);
+    const int rx = int(std::ceil(3 / fx)), ry = int(std::ceil(3 / fy));
+    Image out = in;
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x) {
+            const double u = (x + 0.5) / sx - 0.5, v = (y + 0.5) / sy - 0.5;
+            const double bu = std::floor(u), bv = std::floor(v);
+            Colour sum{0, 0, 0};
+            double weights = 0;
+            for (int j = -ry; j <= ry; ++j)
+                for (int i = -rx; i <= rx; ++i) {
+                    const double w = lanczos(fx * (i - (u - bu))) * lanczos(fy * (j - (v - bv)));
+                    const Colour& p =
+                        in.at(std::clamp(int(bu) + i, 0, in.width - 1), std::clamp(int(bv) + j, 0, in.height - 1));
+                    for (int c = 0; c < 3; ++c) sum[c] += w * p[c];
+                    weights += w;
+                }
+            for (int c = 0; c < 3; ++c) out.at(x, y)[c] = sum[c] / weights;
+        }
+    return out;
 }
 
 /// The highlight boost above pivot p by k, and its inverse by five Newton steps.
