@@ -130,20 +130,31 @@ LoadedImage readImage(const std::filesystem::path& path)
         throw HostError("cannot read " + path.string() + ": " + OIIO::geterror());
     const OIIO::ImageSpec& spec = input->spec();
     const int channels = std::min(spec.nchannels, 4);
-    std::vector<float> pixels(static_cast<std::size_t>(spec.width) * spec.height * channels);
-    if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, pixels.data()))
+    ImageBuffer image(spec.width, spec.height);
+    // Straight into the RGBA buffer: the file's channels at the front of each
+    // pixel, its top row into OpenFX's last row.
+    const auto rowBytes = static_cast<OIIO::stride_t>(image.rowBytes());
+    if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, image.pixel(0, spec.height - 1),
+                           4 * sizeof(float), -rowBytes))
         throw HostError("cannot read " + path.string() + ": " + input->geterror());
 
-    ImageBuffer image(spec.width, spec.height);
-    const bool hasAlpha = channels == 2 || channels == 4;
-    const int colours = hasAlpha ? channels - 1 : channels;
-    for (int row = 0; row < spec.height; ++row) {
-        for (int x = 0; x < spec.width; ++x) {
-            const float* in = &pixels[(static_cast<std::size_t>(row) * spec.width + x) * channels];
-            float* out = image.pixel(x, spec.height - 1 - row);
-            for (int c = 0; c < 3; ++c)
-                out[c] = in[colours == 1 ? 0 : c];
-            out[3] = hasAlpha ? in[channels - 1] : 1.0f;
+    auto* pixels = reinterpret_cast<float*>(image.data());
+    const std::size_t count = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height);
+    for (float* p = pixels; channels < 4 && p != pixels + 4 * count; p += 4) {
+        switch (channels) {
+        case 1: // grey
+            p[1] = p[2] = p[0];
+            p[3] = 1.0f;
+            break;
+        case 2: // grey and alpha
+            p[3] = p[1];
+            p[1] = p[2] = p[0];
+            break;
+        case 3:
+            p[3] = 1.0f;
+            break;
+        default:
+            break;
         }
     }
     return {std::move(image), layoutOf(spec, channels)};

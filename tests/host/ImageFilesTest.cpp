@@ -1,6 +1,7 @@
 // The layout tessaline-render writes an image file in.
 
 #include "ImageFiles.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,35 @@ TEST(OutputLayoutTest, RefusesWhatTheFileTypeCannotHold)
     };
     for (const auto& [path, requested] : cases)
         EXPECT_THROW(render::outputLayout(path, {}, requested), render::UsageError) << path;
+}
+
+TEST(ReadImageTest, MakesRgbaOfEveryChannelCount)
+{
+    testsupport::TempHome home;
+    // A tracer image: each component tells where it came from (x + 10 y + 100 c).
+    ofxhost::ImageBuffer tracer(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            for (int c = 0; c < 4; ++c)
+                tracer.pixel(x, y)[c] = static_cast<float>(x + 10 * y + 100 * c);
+    for (int channels = 1; channels <= 4; ++channels) {
+        const std::string path = (home.root() / ("c" + std::to_string(channels) + ".tif")).string();
+        render::writeImage(path, tracer, {channels, SampleType::Float, 32}).commit();
+        const render::LoadedImage read = render::readImage(path);
+        EXPECT_EQ(read.layout, (FileLayout{channels, SampleType::Float, 32}));
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const float base = static_cast<float>(x + 10 * y);
+                // Grey files hold the red channel as grey; the second of two channels is alpha.
+                const float green = channels >= 3 ? base + 100.0f : base;
+                const float blue = channels >= 3 ? base + 200.0f : base;
+                const float alpha = channels == 4 ? base + 300.0f : channels == 2 ? base + 100.0f : 1.0f;
+                const float* p = read.image.pixel(x, y);
+                EXPECT_EQ(std::vector<float>(p, p + 4), (std::vector<float>{base, green, blue, alpha}))
+                    << channels << " channels at " << x << ", " << y;
+            }
+        }
+    }
 }
 
 } // namespace
