@@ -135,10 +135,10 @@ void BM_ExrSequence(benchmark::State& state)
     countFrames(state, kFrames);
 }
 
-BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadExr)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteExr)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExrSequence)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ReadExr)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_WriteExr)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ExrSequence)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

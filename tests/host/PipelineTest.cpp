@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(PipelineTest, PassesEveryItemThroughTheStagesInOrder)
+TEST(FramePipelineTest, PassesEveryItemThroughTheStagesInOrder)
 {
     std::vector<std::string> written;
     render::runPipeline(
@@ -22,7 +22,7 @@ TEST(PipelineTest, PassesEveryItemThroughTheStagesInOrder)
     EXPECT_EQ(written, (std::vector<std::string>{"0r0w0", "1r1w1", "2r2w2", "3r3w3", "4r4w4"}));
 }
 
-TEST(PipelineTest, TheFirstFailureStopsEveryStage)
+TEST(FramePipelineTest, TheFirstFailureStopsEveryStage)
 {
     enum Stage { Read, Process, Write };
     for (const Stage failing : {Read, Process, Write}) {
