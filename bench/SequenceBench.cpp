@@ -142,4 +142,11 @@ BENCHMARK(BM_ExrSequence)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    render::keepFrameMemory(); // as tessaline-render does
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -237,6 +237,10 @@ PendingFile writeImage(const std::filesystem::path& path, const ImageBuffer& ima
     // told otherwise): a frame rendered again, say in another chunk of a
     // sequence, gives the same bytes.
     spec.attribute("DateTime", "");
+    // PIZ: lossless and made for grainy pictures, which it writes about twice
+    // as fast as ZIP, into smaller files.
+    if (lowerExtension(path) == ".exr")
+        spec.attribute("compression", "piz");
     const auto rowBytes = static_cast<OIIO::stride_t>(image.rowBytes());
     // RGB files take the first three of each pixel's four floats.
     return writePixels(path, spec, OIIO::TypeDesc::FLOAT, image.pixel(0, image.height() - 1), 4 * sizeof(float),

@@ -59,8 +59,8 @@ private:
 };
 
 /// Writes an RGBA float image (OpenFX row order) in `layout` to a temporary file
-/// beside `path`, making the folder when it is missing. Throws ofxhost::HostError
-/// when that fails.
+/// beside `path`, making the folder when it is missing; EXR files are PIZ
+/// compressed. Throws ofxhost::HostError when that fails.
 PendingFile writeImage(const std::filesystem::path& path, const ofxhost::ImageBuffer& image, const FileLayout& layout);
 
 /// Writes an 8-bit RGB PNG with `before` on the left and `after` on the right

@@ -14,6 +14,8 @@
 #include <ofxhost/Status.h>
 
 #include <algorithm>
+#include <limits>
+#include <malloc.h>
 #include <optional>
 
 namespace render {
@@ -265,6 +267,15 @@ int renderFrames(const Options& options, std::ostream& err, bool errIsTerminal)
 }
 
 } // namespace
+
+void keepFrameMemory()
+{
+    // Threads other than the first each get an arena too small for a frame,
+    // whose buffers then come from mmap and go back on every free.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
 
 std::filesystem::path defaultBundle()
 {

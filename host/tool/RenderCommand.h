@@ -13,6 +13,12 @@ namespace render {
 /// the exit status: 0 on success, 1 when the work failed, 2 for a bad command line.
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal = false);
 
+/// Makes the C library's allocator keep freed memory for reuse, in one arena,
+/// instead of returning whole-frame buffers (130 MB at UHD) to the system and
+/// page-faulting fresh ones in for every frame. Call at program start, before
+/// any thread starts.
+void keepFrameMemory();
+
 /// The bundle used without --bundle: ../Tessaline.ofx.bundle beside the
 /// running program when it exists, else /usr/OFX/Plugins/Tessaline.ofx.bundle.
 std::filesystem::path defaultBundle();

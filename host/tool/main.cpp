@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    render::keepFrameMemory();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return render::run(arguments, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }
