@@ -24,24 +24,26 @@ constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
 constexpr int kFrames = 8;
 
+/// A hash of a pixel component as noise in [-0.01, 0.01].
+float noise(int x, int y, int c)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+    h ^= static_cast<std::uint32_t>(c) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return (static_cast<float>(h & 0xffffu) / 65535.0f - 0.5f) * 0.02f;
+}
+
 /// The chart with a fine per-pixel noise, so that the files compress like camera
 /// footage rather than like flat patches.
 ofxhost::ImageBuffer plate()
 {
     ofxhost::ImageBuffer image = render::makeTestChart(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            float* pixel = image.pixel(x, y);
-            for (int c = 0; c < 3; ++c) {
-                std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
-                                  static_cast<std::uint32_t>(c) * 83492791u;
-                h ^= h >> 13;
-                h *= 0x5bd1e995u;
-                h ^= h >> 15;
-                pixel[c] += (static_cast<float>(h & 0xffffu) / 65535.0f - 0.5f) * 0.02f;
-            }
-        }
-    }
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                image.pixel(x, y)[c] += noise(x, y, c);
     return image;
 }
 

@@ -56,7 +56,9 @@ std::optional<ChartSize> chartSizeOf(const std::string& input)
     if (size.empty())
         return ChartSize{};
     ChartSize chart;
-    const auto fail = [&] { return UsageError("the chart size in \"" + input + "\" is not WIDTHxHEIGHT from 1x1 to 16384x16384"); };
+    const auto fail = [&] {
+        return UsageError("the chart size in \"" + input + "\" is not WIDTHxHEIGHT from 1x1 to 16384x16384");
+    };
     if (!size.starts_with(':'))
         throw fail();
     const char* end = size.data() + size.size();
@@ -76,7 +78,8 @@ bool numbered(const std::string& path) { return FramePattern::find(path).has_val
 void requireFramePatterns(const Options& options)
 {
     if (!options.frames) {
-        for (const std::string* path : {&options.input, &options.output, options.beforeAfter ? &*options.beforeAfter : nullptr})
+        const std::string* beforeAfter = options.beforeAfter ? &*options.beforeAfter : nullptr;
+        for (const std::string* path : {&options.input, &options.output, beforeAfter})
             if (path != nullptr && numbered(*path))
                 throw UsageError(*path + " has a frame number pattern; say which frames with --frames FIRST-LAST");
         return;
@@ -177,7 +180,8 @@ loading the bundle as a grading application does.
 Input and output
   INPUT                 an EXR, DPX, TIFF or PNG image, or builtin:chart (a test chart,
                         1920x1080; builtin:chart:3840x2160 makes it that size)
-  OUTPUT                .exr, .dpx, .tif/.tiff or .png; missing folders are made
+  OUTPUT                .exr (lossless PIZ compression), .dpx, .tif/.tiff or .png;
+                        missing folders are made
   --frames A-B[xSTEP]   render frames A to B (every STEP-th); INPUT and OUTPUT may hold
                         a frame number as #### (padded to four digits) or %04d, and
                         each frame renders at its own number as its time
@@ -204,14 +208,15 @@ Rendering
   -h, --help            this text
 
 Progress goes to standard error: a live line on a terminal, else a line per frame.
-Files are written under a temporary name and renamed when complete, so a failed
-or interrupted render leaves no partial file behind.
+Files are written under a temporary name and renamed when complete, so no output
+file is ever left half-written.
 Exit status: 0 done, 1 the render or a file failed, 2 the command line is wrong.
 
 Examples
   tessaline-render builtin:chart chart.exr --before-after chart_ba.png
   tessaline-render --set grain_enabled=true --set grain_grainSize=2 in.exr out.exr
-  tessaline-render --frames 1001-1100 --set colorManagement_cmsChoices="ARRI LogC3"       plates/shot.####.exr graded/shot.####.exr
+  tessaline-render --frames 1001-1100 --set colorManagement_cmsChoices="ARRI LogC3" \
+      plates/shot.####.exr graded/shot.####.exr
   tessaline-render --frames 1-100x10 --format half scan.%04d.dpx preview/scan.%04d.exr
   tessaline-render --list-params | grep grain
 )";

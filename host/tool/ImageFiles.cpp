@@ -160,7 +160,8 @@ LoadedImage readImage(const std::filesystem::path& path)
     return {std::move(image), layoutOf(spec, channels)};
 }
 
-FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& source, std::optional<SampleType> requested)
+FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& source,
+                        std::optional<SampleType> requested)
 {
     const std::string extension = lowerExtension(path);
     const SampleType wanted = requested.value_or(source.type);

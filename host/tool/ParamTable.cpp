@@ -63,7 +63,8 @@ std::string choicesOf(const CapturedParam& param)
     const Strings values = stringsOf(param, kOfxParamPropChoiceEnum);
     std::string text;
     for (std::size_t i = 0; i < std::max(labels.size(), values.size()); ++i) {
-        const std::string key = param.kind == ParamKind::Choice ? std::to_string(i) : (i < values.size() ? values[i] : "");
+        const std::string value = i < values.size() ? values[i] : "";
+        const std::string key = param.kind == ParamKind::Choice ? std::to_string(i) : value;
         text += (text.empty() ? "" : ", ") + key + (i < labels.size() ? " \"" + labels[i] + "\"" : "");
     }
     return text;

@@ -74,7 +74,8 @@ ofxhost::DescribeCapture withInstanceChoices(ofxhost::DescribeCapture capture, c
             if (texts == nullptr || texts->empty())
                 continue;
             auto& entries = param.properties.entries;
-            const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == property; });
+            const auto entry =
+                std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == property; });
             if (entry != entries.end())
                 entry->values = *values;
             else
@@ -219,7 +220,8 @@ RenderedFrame renderFrame(ofxhost::Instance& instance, const Options& options, c
 /// Writes a frame's files under temporary names and renames them once all are complete.
 void writeFrame(const Options& options, const FrameJob& job, const RenderedFrame& frame)
 {
-    PendingFile written = writeImage(job.output, frame.output, outputLayout(job.output, frame.sourceLayout, options.format));
+    const FileLayout layout = outputLayout(job.output, frame.sourceLayout, options.format);
+    PendingFile written = writeImage(job.output, frame.output, layout);
     std::optional<PendingFile> comparison;
     if (job.beforeAfter)
         comparison.emplace(writeBeforeAfter(*job.beforeAfter, *frame.before, frame.output));

@@ -201,8 +201,8 @@ TEST_F(RenderCommandTest, RendersEachFrameOfASequenceAtItsTime)
     }
     for (const int frame : {3, 5}) {
         const std::string name = "again/c_" + std::to_string(frame) + ".tif";
-        EXPECT_EQ(pixelsDifferingFromChart(render::readImage(file(name)).image, 1.5f, 2.0f * static_cast<float>(frame)), 0)
-            << name;
+        const float offset = 2.0f * static_cast<float>(frame);
+        EXPECT_EQ(pixelsDifferingFromChart(render::readImage(file(name)).image, 1.5f, offset), 0) << name;
     }
 }
 
@@ -299,7 +299,9 @@ TEST_F(RenderCommandTest, FailuresLeaveNothingBehind)
         {{"--frames", "5-1", kChart, file("o.####.exr")}, 2, "ends before it starts"},
         {{"--frames", "1-5x0", kChart, file("o.####.exr")}, 2, "step of at least 1"},
         {{"--frames", "1-5", kChart, out}, 2, "numbered OUTPUT"},
-        {{"--frames", "1-5", "--before-after", file("ba.png"), kChart, file("o.####.exr")}, 2, "numbered --before-after"},
+        {{"--frames", "1-5", "--before-after", file("ba.png"), kChart, file("o.####.exr")},
+         2,
+         "numbered --before-after"},
         {{kChart, file("o.####.exr")}, 2, "--frames"},
         {{"--frames", "1-2", "--time", "3", kChart, file("o.####.exr")}, 2, "do not go together"},
         {{"--vram", "100", kChart, out}, 2, "--vram needs --filmlight"},
