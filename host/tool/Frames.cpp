@@ -41,9 +41,10 @@ std::vector<int> FrameRange::frames() const
 
 FrameRange parseFrameRange(std::string_view text)
 {
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    // Appended piece by piece: GCC 12 at -O3 misreads "..." + std::string as an overlapping copy.
+    std::string quoted = "\"";
+    quoted.append(text).append("\"");
     std::string_view rest = text;
-    FrameRange range;
     const auto first = takeInteger(rest);
     std::optional<int> last = first;
     std::optional<int> step = 1;
@@ -106,9 +107,11 @@ std::string frameList(const std::vector<int>& frames)
         std::size_t end = i + 1;
         while (end < frames.size() && frames[end] == frames[end - 1] + 1)
             ++end;
-        text += (text.empty() ? "" : ", ") + std::to_string(frames[i]);
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(frames[i]);
         if (end - i > 1)
-            text += "-" + std::to_string(frames[end - 1]);
+            text.append("-").append(std::to_string(frames[end - 1]));
         i = end;
     }
     return text;

@@ -64,7 +64,7 @@ TEST(ReadImageTest, MakesRgbaOfEveryChannelCount)
             for (int c = 0; c < 4; ++c)
                 tracer.pixel(x, y)[c] = static_cast<float>(x + 10 * y + 100 * c);
     for (int channels = 1; channels <= 4; ++channels) {
-        const std::string path = (home.root() / ("c" + std::to_string(channels) + ".tif")).string();
+        const std::string path = (home.root() / std::to_string(channels)).string() + "-channels.tif";
         render::writeImage(path, tracer, {channels, SampleType::Float, 32}).commit();
         const render::LoadedImage read = render::readImage(path);
         EXPECT_EQ(read.layout, (FileLayout{channels, SampleType::Float, 32}));
