@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the configurations CI checks and runs the tests, in stages:
-#   cpu         the CPU back end with all tests (unit and through our host),
+#   cpu         the CPU back end with all tests (unit and through our host), optimised as
+#               users build it (scripts/demo.sh, the README), so that -O3-only warnings fail here,
 #   cuda        the CUDA back end, compiled and linked with nvcc (nothing here runs it),
 #   sanitizers  the unit and host tests under address and undefined-behaviour sanitizers.
 #
@@ -22,7 +23,7 @@ scripts/install-deps.sh
 jobs=$(nproc)
 
 cpu() {
-  cmake -G Ninja -S . -B build-ci/cpu -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -G Ninja -S . -B build-ci/cpu -DCMAKE_BUILD_TYPE=Release
   cmake --build build-ci/cpu -j"$jobs"
   ctest --test-dir build-ci/cpu --output-on-failure --timeout 300 -j"$jobs"
 }
