@@ -4,6 +4,7 @@
 // benchmarks show what the overlap has to hide.
 
 #include "ImageFiles.h"
+#include "Pipeline.h"
 #include "RenderCommand.h"
 #include "TestChart.h"
 
@@ -11,10 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -137,10 +140,34 @@ void BM_ExrSequence(benchmark::State& state)
     countFrames(state, kFrames);
 }
 
+/// The pipeline alone, with stages that wait rather than compute, as reading
+/// and writing do on network storage: 60 ms to read, 200 ms to render and
+/// 80 ms to write a frame. Overlapped, a frame takes the render's 200 ms
+/// (5 frames/s) instead of 340 ms.
+void BM_PipelineOverlap(benchmark::State& state)
+{
+    const auto wait = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
+    for (auto _ : state) {
+        render::runPipeline(
+            kFrames,
+            [&](std::size_t i) {
+                wait(60);
+                return i;
+            },
+            [&](std::size_t i, std::size_t) {
+                wait(200);
+                return i;
+            },
+            [&](std::size_t, std::size_t) { wait(80); });
+    }
+    countFrames(state, kFrames);
+}
+
 BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ReadExr)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_WriteExr)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ExrSequence)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PipelineOverlap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
