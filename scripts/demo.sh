@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds Tessaline and our host, renders the built-in sample chart
-# and writes the result with a before/after picture into out/.
+# and writes the result with a before/after picture into out/, then renders the
+# chart as a short numbered sequence with progress into out/sequence/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,3 +12,7 @@ cmake --build build -j"$(nproc)"
 mkdir -p out
 build/bin/tessaline-render builtin:chart out/chart_tessaline.exr --before-after out/chart_before_after.png "$@"
 echo "Wrote out/chart_tessaline.exr and out/chart_before_after.png"
+
+# Each frame renders at its own number as its time.
+build/bin/tessaline-render --frames 1001-1004 builtin:chart out/sequence/chart.####.exr "$@"
+echo "Wrote out/sequence/chart.1001.exr to chart.1004.exr"

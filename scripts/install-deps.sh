@@ -2,6 +2,8 @@
 # Installs what building and testing Tessaline needs on a fresh Debian machine.
 set -euo pipefail
 
+# OpenImageIO is found through pkg-config: the CMake files of libopenimageio-dev
+# also import the command-line tools of openimageio-tools (which pulls in Qt).
 packages=(build-essential cmake ninja-build git pkg-config
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           libopenimageio-dev

@@ -1,27 +1,61 @@
 #!/usr/bin/env bash
-# Builds every configuration CI checks and runs the tests:
-#   1. the CPU back end with all tests (unit and through our host),
-#   2. the CUDA back end, compiled and linked with nvcc (nothing here runs it),
-#   3. the unit and host tests under address and undefined-behaviour sanitizers.
+# Builds the configurations CI checks and runs the tests, in stages:
+#   cpu         the CPU back end with all tests (unit and through our host), optimised as
+#               users build it (scripts/demo.sh, the README), so that -O3-only warnings fail here,
+#   cuda        the CUDA back end, compiled and linked with nvcc (nothing here runs it),
+#   sanitizers  the unit and host tests under address and undefined-behaviour sanitizers,
+#   fuzz        the preset reader's fuzz target, built with clang and run for 30 seconds.
+#
+#   scripts/test.sh              # all four; cuda is skipped where nvcc is not installed
+#   scripts/test.sh cuda         # only the stages named; a named cuda stage needs nvcc
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+stages=("$@")
+(($#)) || stages=(cpu cuda sanitizers fuzz)
+for stage in "${stages[@]}"; do
+  case $stage in
+    cpu | cuda | sanitizers | fuzz) ;;
+    *) echo "test.sh: unknown stage '$stage' (cpu, cuda, sanitizers, fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 scripts/install-deps.sh
 jobs=$(nproc)
 
-echo "== CPU back end: build and test"
-cmake -G Ninja -S . -B build-ci/cpu -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-ci/cpu -j"$jobs"
-ctest --test-dir build-ci/cpu --output-on-failure --timeout 300 -j"$jobs"
+cpu() {
+  cmake -G Ninja -S . -B build-ci/cpu -DCMAKE_BUILD_TYPE=Release
+  cmake --build build-ci/cpu -j"$jobs"
+  ctest --test-dir build-ci/cpu --output-on-failure --timeout 300 -j"$jobs"
+}
 
-if command -v nvcc >/dev/null 2>&1 && grep -rqs --include='*.cu' . sources common 2>/dev/null; then
-  echo "== CUDA back end: compile and link"
+cuda() {
+  local nvcc
+  nvcc=$(command -v nvcc || echo /usr/local/cuda/bin/nvcc)
+  if [ ! -x "$nvcc" ]; then
+    if ((named)); then echo "test.sh: the cuda stage needs nvcc, which is not installed" >&2; return 1; fi
+    echo "skipped: nvcc is not installed"
+    return 0
+  fi
   cmake -G Ninja -S . -B build-ci/cuda -DCMAKE_BUILD_TYPE=Release -DTESSALINE_GPU_BACKEND=cuda \
-    -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_HOST=OFF
+    -DCMAKE_CUDA_COMPILER="$nvcc" -DCMAKE_CUDA_ARCHITECTURES=86 -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_HOST=OFF
   cmake --build build-ci/cuda -j"$jobs"
-fi
+}
 
-echo "== Sanitizers: address and undefined behaviour"
-cmake -G Ninja -S . -B build-ci/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF
-cmake --build build-ci/asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-ci/asan --output-on-failure --timeout 600 -j"$jobs"
+sanitizers() {
+  cmake -G Ninja -S . -B build-ci/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF
+  cmake --build build-ci/asan -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-ci/asan --output-on-failure --timeout 600 -j"$jobs"
+}
+
+fuzz() {
+  scripts/fuzz-presets.sh 30
+}
+
+named=$#
+for stage in "${stages[@]}"; do
+  echo "== $stage"
+  start=$SECONDS
+  "$stage"
+  echo "== $stage: done in $((SECONDS - start)) s"
+done

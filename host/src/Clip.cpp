@@ -79,6 +79,13 @@ void Clip::attach(ImageBuffer image)
     properties_.put(kOfxImageClipPropConnected, Ints{1});
 }
 
+std::optional<ImageBuffer> Clip::detach()
+{
+    std::optional<ImageBuffer> image = std::move(image_);
+    image_.reset();
+    return image;
+}
+
 PropertySet* Clip::lendImage(OfxPointD renderScale)
 {
     if (!image_)

@@ -36,7 +36,9 @@ ImageBuffer::ImageBuffer(int width, int height, PixelFormat format)
 {
     if (width <= 0 || height <= 0)
         throw HostError("image size " + std::to_string(width) + "x" + std::to_string(height) + " is empty");
-    rowBytes_ = static_cast<std::size_t>(width) * format_.bytesPerPixel();
+    isFloat_ = format_.depth == kOfxBitDepthFloat;
+    bytesPerPixel_ = format_.bytesPerPixel();
+    rowBytes_ = static_cast<std::size_t>(width) * bytesPerPixel_;
     bytes_.resize(rowBytes_ * static_cast<std::size_t>(height));
 }
 
@@ -47,11 +49,11 @@ float* ImageBuffer::pixel(int x, int y)
 
 const float* ImageBuffer::pixel(int x, int y) const
 {
-    if (format_.depth != kOfxBitDepthFloat)
+    if (!isFloat_)
         throw HostError("pixel access needs a float image");
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         throw HostError("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the image");
-    const std::size_t offset = static_cast<std::size_t>(y) * rowBytes_ + static_cast<std::size_t>(x) * format_.bytesPerPixel();
+    const std::size_t offset = static_cast<std::size_t>(y) * rowBytes_ + static_cast<std::size_t>(x) * bytesPerPixel_;
     return reinterpret_cast<const float*>(bytes_.data() + offset);
 }
 

@@ -244,6 +244,12 @@ const ImageBuffer& Instance::outputImage() const
     return *image;
 }
 
+ImageBuffer Instance::takeOutputImage()
+{
+    outputImage();
+    return std::move(*requireClip(kOfxImageEffectOutputClipName).detach());
+}
+
 RenderPath Instance::resolve(RenderPath path) const
 {
     if (path != RenderPath::Auto)

@@ -35,12 +35,68 @@ private:
     std::size_t next_ = 0;
 };
 
+SampleType parseFormat(const std::string& text)
+{
+    if (text == "half")
+        return SampleType::Half;
+    if (text == "float")
+        return SampleType::Float;
+    if (text == "uint16")
+        return SampleType::Uint16;
+    throw UsageError("--format expects half, float or uint16, not \"" + text + "\"");
+}
+
+/// The chart size of an input "builtin:chart" or "builtin:chart:WIDTHxHEIGHT"; nothing for other inputs.
+std::optional<ChartSize> chartSizeOf(const std::string& input)
+{
+    constexpr std::string_view kChart = "builtin:chart";
+    if (!input.starts_with(kChart))
+        return std::nullopt;
+    std::string_view size = std::string_view(input).substr(kChart.size());
+    if (size.empty())
+        return ChartSize{};
+    ChartSize chart;
+    const auto fail = [&] {
+        return UsageError("the chart size in \"" + input + "\" is not WIDTHxHEIGHT from 1x1 to 16384x16384");
+    };
+    if (!size.starts_with(':'))
+        throw fail();
+    const char* end = size.data() + size.size();
+    const auto [x, widthError] = std::from_chars(size.data() + 1, end, chart.width);
+    if (widthError != std::errc() || x == end || *x != 'x')
+        throw fail();
+    const auto [last, heightError] = std::from_chars(x + 1, end, chart.height);
+    if (heightError != std::errc() || last != end || chart.width < 1 || chart.height < 1 || chart.width > 16384 ||
+        chart.height > 16384)
+        throw fail();
+    return chart;
+}
+
+bool numbered(const std::string& path) { return FramePattern::find(path).has_value(); }
+
+/// Checks that the file names fit the frames asked for.
+void requireFramePatterns(const Options& options)
+{
+    if (!options.frames) {
+        const std::string* beforeAfter = options.beforeAfter ? &*options.beforeAfter : nullptr;
+        for (const std::string* path : {&options.input, &options.output, beforeAfter})
+            if (path != nullptr && numbered(*path))
+                throw UsageError(*path + " has a frame number pattern; say which frames with --frames FIRST-LAST");
+        return;
+    }
+    if (!numbered(options.output))
+        throw UsageError("--frames needs a numbered OUTPUT such as out.####.exr or out.%04d.exr");
+    if (options.beforeAfter && !numbered(*options.beforeAfter))
+        throw UsageError("--frames needs a numbered --before-after PNG such as ba.####.png");
+}
+
 } // namespace
 
 Options parseCommandLine(const std::vector<std::string>& arguments)
 {
     Options options;
     std::vector<std::string> positional;
+    std::optional<double> time;
     Arguments args(arguments);
     while (!args.done()) {
         const std::string& argument = args.take();
@@ -48,8 +104,12 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
             options.help = true;
         } else if (argument == "--describe") {
             options.describe = true;
+        } else if (argument == "--list-params") {
+            options.listParams = true;
         } else if (argument == "--filmlight") {
             options.filmLight = true;
+        } else if (argument == "--quiet" || argument == "-q") {
+            options.quiet = true;
         } else if (argument == "--bundle") {
             options.bundle = args.valueOf(argument);
         } else if (argument == "--set") {
@@ -59,7 +119,11 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
                 throw UsageError("--set expects NAME=VALUE, not \"" + assignment + "\"");
             options.sets.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
         } else if (argument == "--time") {
-            options.time = parseNumber(argument, args.valueOf(argument));
+            time = parseNumber(argument, args.valueOf(argument));
+        } else if (argument == "--frames") {
+            options.frames = parseFrameRange(args.valueOf(argument));
+        } else if (argument == "--format") {
+            options.format = parseFormat(args.valueOf(argument));
         } else if (argument == "--render-scale") {
             options.renderScale = parseNumber(argument, args.valueOf(argument));
             if (options.renderScale <= 0.0 || options.renderScale > 1.0)
@@ -74,7 +138,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
             options.cpuHost = true;
         } else if (argument == "--before-after") {
             options.beforeAfter = args.valueOf(argument);
-        } else if (argument.starts_with("--")) {
+        } else if (argument.starts_with("-") && argument.size() > 1) {
             throw UsageError("unknown option " + argument);
         } else {
             positional.push_back(argument);
@@ -84,40 +148,78 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
         return options;
     if (options.vramBytes && !options.filmLight)
         throw UsageError("--vram needs --filmlight (it is a FilmLight host action)");
-    if (options.describe) {
+    if (options.describe || options.listParams) {
+        if (options.describe && options.listParams)
+            throw UsageError("--describe and --list-params do not go together");
         if (!positional.empty())
-            throw UsageError("--describe takes no input or output");
+            throw UsageError(std::string(options.describe ? "--describe" : "--list-params") +
+                             " takes no input or output");
         return options;
     }
     if (positional.size() != 2)
         throw UsageError("expected INPUT and OUTPUT");
+    if (time && options.frames)
+        throw UsageError("--time and --frames do not go together: each frame renders at its own number");
+    options.time = time.value_or(0.0);
     options.input = positional[0];
     options.output = positional[1];
+    options.chart = chartSizeOf(options.input);
+    requireFramePatterns(options);
     return options;
 }
 
 std::string usageText()
 {
-    return "usage: tessaline-render --describe [--filmlight] [--bundle PATH]\n"
-           "       tessaline-render [options] INPUT OUTPUT\n"
-           "\n"
-           "Loads the Tessaline OpenFX bundle as a host does and renders one frame, or prints\n"
-           "the plug-in's description and parameters as JSON.\n"
-           "\n"
-           "  INPUT                an EXR, DPX, TIFF or PNG image, or builtin:chart\n"
-           "  OUTPUT               .exr, .dpx, .tif/.tiff or .png\n"
-           "  --bundle PATH        the bundle folder (default: ../Tessaline.ofx.bundle beside\n"
-           "                       this program, else /usr/OFX/Plugins/Tessaline.ofx.bundle)\n"
-           "  --set NAME=VALUE     set a parameter (numbers; true/false; a choice by index or\n"
-           "                       option label; a string choice by value); repeatable\n"
-           "  --time T             render time (default 0)\n"
-           "  --render-scale S     render scale in (0, 1] (default 1)\n"
-           "  --thumbnail          render as a thumbnail\n"
-           "  --filmlight          act as a FilmLight host\n"
-           "  --vram BYTES         FilmLight: grant BYTES of GPU memory to device 0 first\n"
-           "  --cpu-host           render on the plain CPU path instead of the CUDA path\n"
-           "  --before-after PATH  also write a PNG with input and output side by side\n"
-           "  --describe           print the description as JSON\n";
+    return R"(usage: tessaline-render [options] INPUT OUTPUT
+       tessaline-render --frames FIRST-LAST[xSTEP] [options] INPUT OUTPUT
+       tessaline-render --list-params | --describe [--filmlight] [--bundle PATH]
+
+Applies the Tessaline OpenFX effect to an image or a numbered image sequence,
+loading the bundle as a grading application does.
+
+Input and output
+  INPUT                 an EXR, DPX, TIFF or PNG image, or builtin:chart (a test chart,
+                        1920x1080; builtin:chart:3840x2160 makes it that size)
+  OUTPUT                .exr (lossless PIZ compression), .dpx, .tif/.tiff or .png;
+                        missing folders are made
+  --frames A-B[xSTEP]   render frames A to B (every STEP-th); INPUT and OUTPUT may hold
+                        a frame number as #### (padded to four digits) or %04d, and
+                        each frame renders at its own number as its time
+  --format TYPE         output samples: half, float or uint16 (default: as the input,
+                        as near as the file type allows; builtin:chart is float)
+  --before-after PNG    also write the input and the output side by side
+
+Parameters
+  --set NAME=VALUE      set a parameter: a number, true/false, a choice by index or
+                        label (or the label's words, "ARRI LogC3"); repeatable
+  --list-params         list the parameters with label, kind, default, range, choices
+  --describe            print the effect's full description as JSON
+
+Rendering
+  --time T              render time of a single frame (default 0)
+  --render-scale S      render scale in (0, 1] (default 1)
+  --thumbnail           render as a thumbnail
+  --cpu-host            render on the plain CPU path instead of the CUDA path
+  --filmlight           act as a FilmLight host
+  --vram BYTES          FilmLight: grant BYTES of GPU memory to device 0 first
+  --bundle PATH         the bundle folder (default: ../Tessaline.ofx.bundle beside
+                        this program, else /usr/OFX/Plugins/Tessaline.ofx.bundle)
+  -q, --quiet           print errors only (no progress)
+  -h, --help            this text
+
+Progress goes to standard error: a live line on a terminal, else a line per frame.
+Files are written under a temporary name and renamed when complete, so no output
+file is ever left half-written.
+Exit status: 0 done, 1 the render or a file failed, 2 the command line is wrong.
+
+Examples
+  tessaline-render builtin:chart chart.exr --before-after chart_ba.png
+  tessaline-render --set grain_enabled=true --set grain_grainSize=2 in.exr out.exr
+  tessaline-render --frames 1001-1100 --set colorManagement_cmsChoices="ARRI LogC3" \
+      plates/shot.####.exr graded/shot.####.exr
+  tessaline-render --frames 1-100x10 --format half scan.%04d.dpx preview/scan.%04d.exr
+  tessaline-render --list-params | grep grain
+)";
 }
 
 } // namespace render

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Frames.h"
+
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -15,23 +17,40 @@ public:
     explicit UsageError(const std::string& what) : std::runtime_error(what) {}
 };
 
+/// The sample types --format can ask for.
+enum class SampleType { Uint8, Uint16, Half, Float };
+
+struct ChartSize {
+    int width = 1920;
+    int height = 1080;
+};
+
 /// Everything tessaline-render was asked to do.
 struct Options {
     bool help = false;
     bool describe = false;
+    bool listParams = false;
     bool filmLight = false;
+    bool quiet = false;
     std::optional<std::filesystem::path> bundle;
     /// --set NAME=VALUE in command-line order.
     std::vector<std::pair<std::string, std::string>> sets;
+    /// Render time of a single frame; a sequence renders each frame at its number.
     double time = 0.0;
+    std::optional<FrameRange> frames;
+    std::optional<SampleType> format;
     double renderScale = 1.0;
     bool thumbnail = false;
     std::optional<double> vramBytes;
     bool cpuHost = false;
-    std::optional<std::filesystem::path> beforeAfter;
-    /// An image file or "builtin:chart".
+    /// A PNG path; with --frames it holds a frame number pattern.
+    std::optional<std::string> beforeAfter;
+    /// An image file or "builtin:chart[:WIDTHxHEIGHT]"; with --frames it may hold a frame number pattern.
     std::string input;
-    std::filesystem::path output;
+    /// The size of the built-in chart when the input is one.
+    std::optional<ChartSize> chart;
+    /// An image file; with --frames it holds a frame number pattern.
+    std::string output;
 };
 
 /// Reads the arguments after the program name; throws UsageError.

@@ -1,15 +1,45 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <ofxhost/ImageBuffer.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace render {
+
+/// How an image file stores its pixels.
+struct FileLayout {
+    /// 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA.
+    int channels = 4;
+    SampleType type = SampleType::Float;
+    /// Significant bits of integer samples (10 in a 10-bit DPX file).
+    int bits = 32;
+    bool operator==(const FileLayout&) const = default;
+};
+
+/// An image read from a file, with the file's layout.
+struct LoadedImage {
+    ofxhost::ImageBuffer image;
+    FileLayout layout;
+};
 
 /// Reads an image file into an RGBA float image in OpenFX row order (bottom
 /// row first). Grey becomes R = G = B; images without alpha get alpha 1.
 /// Throws ofxhost::HostError when the file cannot be read.
-ofxhost::ImageBuffer readImage(const std::filesystem::path& path);
+LoadedImage readImage(const std::filesystem::path& path);
+
+/// The layout in which `path` gets written: RGB when the source has no alpha,
+/// RGBA when it has; the requested sample type, else the source's as near as the
+/// file type allows (EXR half or float, PNG 8 or 16 bit, DPX 8, 10, 12 or 16 bit
+/// with float sources as 10 bit, TIFF any). Throws UsageError for an extension
+/// other than .exr, .dpx, .tif, .tiff and .png, or a type the file type cannot hold.
+FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& source,
+                        std::optional<SampleType> requested);
+
+/// Throws UsageError unless `path` names a PNG file.
+void requirePngName(const std::filesystem::path& path);
 
 /// A file written under a temporary name in its target folder; commit() gives
 /// it its name, destruction without commit removes it.
@@ -28,13 +58,14 @@ private:
     std::filesystem::path target_;
 };
 
-/// Writes an RGBA float image (OpenFX row order) to a temporary file beside
-/// `path`: EXR and TIFF as float, DPX as 10 bit, PNG as 16 bit. Throws
-/// ofxhost::HostError for other extensions or a failed write.
-PendingFile writeImage(const std::filesystem::path& path, const ofxhost::ImageBuffer& image);
+/// Writes an RGBA float image (OpenFX row order) in `layout` to a temporary file
+/// beside `path`, making the folder when it is missing; EXR files are PIZ
+/// compressed. Throws ofxhost::HostError when that fails.
+PendingFile writeImage(const std::filesystem::path& path, const ofxhost::ImageBuffer& image, const FileLayout& layout);
 
 /// Writes an 8-bit RGB PNG with `before` on the left and `after` on the right
-/// (values clamped to 0..1) to a temporary file beside `path`.
+/// (values clamped to 0..1) to a temporary file beside `path`; UsageError unless
+/// `path` names a PNG, ofxhost::HostError when writing fails.
 PendingFile writeBeforeAfter(const std::filesystem::path& path, const ofxhost::ImageBuffer& before,
                              const ofxhost::ImageBuffer& after);
 

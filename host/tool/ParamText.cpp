@@ -1,19 +1,19 @@
 #include "ParamText.h"
 
-#include <ofxhost/HostError.h>
+#include "CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace render {
 
-using ofxhost::HostError;
 using ofxhost::Param;
 using ofxhost::ParamKind;
 using ofxhost::ParamValue;
+using Strings = std::vector<std::string>;
 
 namespace {
 
@@ -27,27 +27,82 @@ template <class T> std::optional<T> number(std::string_view text)
     return value;
 }
 
-HostError misfit(const Param& param, std::string_view text, const std::string& expected)
+UsageError misfit(const Param& param, std::string_view text, const std::string& expected)
 {
-    return HostError("parameter " + param.name() + " expects " + expected + ", not \"" + std::string(text) + "\"");
+    return UsageError("parameter " + param.name() + " expects " + expected + ", not \"" + std::string(text) + "\"");
 }
 
-int choiceIndex(const Param& param, std::string_view text)
+/// Lower-case runs of letters and digits.
+Strings wordsOf(std::string_view text)
 {
-    if (const auto index = number<int>(text))
-        return *index;
-    const auto options = param.properties().values(kOfxParamPropChoiceOption);
-    const auto& labels = std::get<std::vector<std::string>>(*options);
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        if (labels[i] == text)
-            return static_cast<int>(i);
-    std::string list;
-    for (const auto& label : labels)
-        list += (list.empty() ? "" : ", ") + ("\"" + label + "\"");
-    throw misfit(param, text, "an option index or one of " + list);
+    Strings words;
+    std::string word;
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+/// Whether every word of `wanted` appears in `words`, in order.
+bool holdsInOrder(const Strings& words, const Strings& wanted)
+{
+    auto at = words.begin();
+    for (const auto& word : wanted) {
+        at = std::find(at, words.end(), word);
+        if (at == words.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+Strings stringsOf(const Param& param, const char* property)
+{
+    const auto values = param.properties().values(property);
+    const auto* texts = values ? std::get_if<Strings>(&*values) : nullptr;
+    return texts != nullptr ? *texts : Strings{};
+}
+
+/// The error for a text that names no single option, with every option listed.
+UsageError notAChoice(const Param& param, std::string_view text, const Strings& labels, const Strings& values)
+{
+    std::string message = "\"" + std::string(text) + "\" is not one choice of " + param.name() +
+                          "; give the index, the label or words of it:";
+    for (std::size_t i = 0; i < std::max(labels.size(), values.size()); ++i) {
+        const std::string& label = i < labels.size() ? labels[i] : values[i];
+        message += "\n  " + std::to_string(i) + "  " + label;
+        if (i < values.size() && values[i] != label)
+            message += "  (" + values[i] + ")";
+    }
+    return UsageError(message);
 }
 
 } // namespace
+
+int findChoice(const Strings& labels, std::string_view text)
+{
+    if (const auto index = number<int>(text))
+        return *index >= 0 && static_cast<std::size_t>(*index) < labels.size() ? *index : -1;
+    if (const auto exact = std::find(labels.begin(), labels.end(), text); exact != labels.end())
+        return static_cast<int>(exact - labels.begin());
+    const Strings wanted = wordsOf(text);
+    int found = -1;
+    for (std::size_t i = 0; i < labels.size() && !wanted.empty(); ++i) {
+        if (!holdsInOrder(wordsOf(labels[i]), wanted))
+            continue;
+        if (found >= 0)
+            return -1;
+        found = static_cast<int>(i);
+    }
+    return found;
+}
 
 ParamValue parseParamText(const Param& param, std::string_view text)
 {
@@ -68,18 +123,32 @@ ParamValue parseParamText(const Param& param, std::string_view text)
         if (text == "true" || text == "false")
             return text == "true";
         throw misfit(param, text, "true or false");
-    case ParamKind::Choice:
-        return choiceIndex(param, text);
+    case ParamKind::Choice: {
+        const Strings labels = stringsOf(param, kOfxParamPropChoiceOption);
+        const int index = findChoice(labels, text);
+        if (index < 0)
+            throw notAChoice(param, text, labels, {});
+        return index;
+    }
+    case ParamKind::StringChoice: {
+        const Strings values = stringsOf(param, kOfxParamPropChoiceEnum);
+        if (std::find(values.begin(), values.end(), text) != values.end())
+            return std::string(text);
+        const Strings labels = stringsOf(param, kOfxParamPropChoiceOption);
+        const int index = findChoice(labels, text);
+        if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+            throw notAChoice(param, text, labels, values);
+        return values[static_cast<std::size_t>(index)];
+    }
     case ParamKind::String:
-    case ParamKind::StringChoice:
         return std::string(text);
     case ParamKind::PushButton:
     case ParamKind::Group:
     case ParamKind::Page:
         break;
     }
-    throw HostError("parameter " + param.name() + " is a " + ofxhost::paramKindName(param.kind()) +
-                    " and takes no value");
+    throw UsageError("parameter " + param.name() + " is a " + ofxhost::paramKindName(param.kind()) +
+                     " and takes no value");
 }
 
 } // namespace render

@@ -2,14 +2,23 @@
 
 #include <ofxhost/Param.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace render {
 
 /// The value a --set text means for a parameter: a number for double and
 /// integer parameters, true/false for booleans, an index or option label for a
-/// choice, the value itself for strings and string choices. Throws
-/// ofxhost::HostError with a message naming the parameter when the text does not fit.
+/// choice, a value, label or index for a string choice, the text itself for a
+/// string. Throws UsageError with a message naming the parameter (and listing
+/// the choices of a choice) when the text does not fit.
 ofxhost::ParamValue parseParamText(const ofxhost::Param& param, std::string_view text);
+
+/// The option that `text` names among `labels`: its index as a number, the
+/// label itself, or, when no label is the text, the one label that holds the
+/// text's words in order, ignoring case and punctuation ("ARRI LogC3" names
+/// "ARRI | LogC3 / Wide Gamut 3"). -1 when none or several fit.
+int findChoice(const std::vector<std::string>& labels, std::string_view text);
 
 } // namespace render

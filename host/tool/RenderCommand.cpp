@@ -2,7 +2,10 @@
 
 #include "CommandLine.h"
 #include "ImageFiles.h"
+#include "ParamTable.h"
 #include "ParamText.h"
+#include "Pipeline.h"
+#include "Progress.h"
 #include "TestChart.h"
 
 #include <ofxhost/DescribeJson.h>
@@ -10,16 +13,18 @@
 #include <ofxhost/HostError.h>
 #include <ofxhost/Status.h>
 
+#include <algorithm>
+#include <limits>
+#include <malloc.h>
 #include <optional>
 
 namespace render {
 
 using ofxhost::HostError;
+using ofxhost::ImageBuffer;
 using ofxhost::statusName;
 
 namespace {
-
-constexpr const char* kChartInput = "builtin:chart";
 
 const char* pathName(ofxhost::RenderPath path)
 {
@@ -33,6 +38,13 @@ const char* pathName(ofxhost::RenderPath path)
         break;
     }
     return "CPU path";
+}
+
+ofxhost::HostOptions hostOptions(const Options& options)
+{
+    ofxhost::HostOptions hostOptions;
+    hostOptions.filmLight = options.filmLight;
+    return hostOptions;
 }
 
 void loadPlugin(ofxhost::Host& host, const Options& options)
@@ -49,54 +61,207 @@ void requireOk(OfxStatus status, const std::string& what)
         throw HostError(what + " failed: " + statusName(status));
 }
 
+/// The description with each choice's options as an instance holds them: the
+/// plug-in may add options (user presets) when it creates an instance.
+ofxhost::DescribeCapture withInstanceChoices(ofxhost::DescribeCapture capture, const ofxhost::Instance& instance)
+{
+    for (auto& param : capture.params) {
+        if (param.kind != ofxhost::ParamKind::Choice && param.kind != ofxhost::ParamKind::StringChoice)
+            continue;
+        for (const char* property : {kOfxParamPropChoiceOption, kOfxParamPropChoiceEnum}) {
+            const auto values = instance.parameter(param.name).properties().values(property);
+            const auto* texts = values ? std::get_if<std::vector<std::string>>(&*values) : nullptr;
+            if (texts == nullptr || texts->empty())
+                continue;
+            auto& entries = param.properties.entries;
+            const auto entry =
+                std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == property; });
+            if (entry != entries.end())
+                entry->values = *values;
+            else
+                entries.push_back({property, *values});
+        }
+    }
+    return capture;
+}
+
 int describe(const Options& options, std::ostream& out)
 {
-    ofxhost::HostOptions hostOptions;
-    hostOptions.filmLight = options.filmLight;
-    ofxhost::Host host(hostOptions);
+    ofxhost::Host host(hostOptions(options));
     loadPlugin(host, options);
-    ofxhost::writeDescribeJson(out, host.plugin(), host.describeCapture());
+    if (options.listParams)
+        writeParamTable(out, withInstanceChoices(host.describeCapture(), host.createInstance()));
+    else
+        ofxhost::writeDescribeJson(out, host.plugin(), host.describeCapture());
     return 0;
 }
 
-int renderFrame(const Options& options, std::ostream& err)
-{
-    ofxhost::HostOptions hostOptions;
-    hostOptions.filmLight = options.filmLight;
-    ofxhost::Host host(hostOptions);
-    loadPlugin(host, options);
-    if (options.vramBytes)
-        requireOk(host.setAllocatedVram(*options.vramBytes, 0), "granting GPU memory");
+/// One frame to render: its number, time and files.
+struct FrameJob {
+    int frame = 0;
+    double time = 0.0;
+    std::string input;
+    std::filesystem::path output;
+    std::optional<std::filesystem::path> beforeAfter;
+};
 
-    ofxhost::Instance& instance = host.createInstance();
+std::string framePath(const std::string& text, int frame)
+{
+    const auto pattern = FramePattern::find(text);
+    return pattern ? pattern->path(frame) : text;
+}
+
+std::vector<FrameJob> frameJobs(const Options& options)
+{
+    if (!options.frames)
+        return {{0, options.time, options.input, options.output, options.beforeAfter}};
+    std::vector<FrameJob> jobs;
+    for (const int frame : options.frames->frames()) {
+        FrameJob job{frame, static_cast<double>(frame), framePath(options.input, frame),
+                     framePath(options.output, frame), std::nullopt};
+        if (options.beforeAfter)
+            job.beforeAfter = framePath(*options.beforeAfter, frame);
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+/// Checks before any work that the output names fit: file types and --format.
+void checkOutputNames(const Options& options)
+{
+    outputLayout(options.output, FileLayout{}, options.format);
+    if (options.beforeAfter)
+        requirePngName(*options.beforeAfter);
+}
+
+/// Applies the --set values; a name, text or value that does not fit is a UsageError.
+void applySets(ofxhost::Instance& instance, const Options& options, double time)
+{
     for (const auto& [name, text] : options.sets) {
-        const ofxhost::ParamValue value = parseParamText(instance.parameter(name), text);
-        requireOk(instance.setParam(name, value, options.time), "setting " + name);
+        const ofxhost::Param* param = instance.params().find(name);
+        if (param == nullptr)
+            throw UsageError("there is no parameter " + name + " (tessaline-render --list-params lists them)");
+        const ofxhost::ParamValue value = parseParamText(*param, text);
+        OfxStatus status = kOfxStatOK;
+        try {
+            status = instance.setParam(name, value, time);
+        } catch (const HostError& e) {
+            throw UsageError(e.what()); // the value lies outside the parameter's range
+        }
+        requireOk(status, "setting " + name);
+    }
+}
+
+/// Reports every frame of a numbered input that is missing, by number.
+void requireInputFrames(const Options& options, const std::vector<FrameJob>& jobs)
+{
+    if (!options.frames || !FramePattern::find(options.input))
+        return;
+    std::vector<int> missing;
+    for (const auto& job : jobs)
+        if (!std::filesystem::exists(job.input))
+            missing.push_back(job.frame);
+    if (!missing.empty())
+        throw HostError("missing input frame(s) " + frameList(missing) + " of " + options.input +
+                        "; nothing was rendered");
+}
+
+/// Hands out each frame's source: a numbered input read frame by frame, a
+/// still image or the chart read once.
+class FrameSource {
+public:
+    explicit FrameSource(const Options& options)
+    {
+        if (options.chart)
+            still_ = LoadedImage{makeTestChart(options.chart->width, options.chart->height), FileLayout{}};
+        else if (!options.frames || !FramePattern::find(options.input))
+            still_ = readImage(options.input);
     }
 
-    ofxhost::ImageBuffer input = options.input == kChartInput ? makeTestChart() : readImage(options.input);
-    instance.setSourceImage(input);
+    LoadedImage read(const FrameJob& job) const { return still_ ? *still_ : readImage(job.input); }
+
+private:
+    std::optional<LoadedImage> still_;
+};
+
+/// A rendered frame on its way to the writer.
+struct RenderedFrame {
+    ImageBuffer output;
+    std::optional<ImageBuffer> before;
+    FileLayout sourceLayout;
+};
+
+RenderedFrame renderFrame(ofxhost::Instance& instance, const Options& options, const FrameJob& job,
+                          LoadedImage source, std::ostream* report)
+{
+    std::optional<ImageBuffer> before;
+    if (job.beforeAfter)
+        before = source.image;
+    instance.setSourceImage(std::move(source.image));
 
     ofxhost::RenderRequest request;
-    request.time = options.time;
+    request.time = job.time;
     request.renderScale = {options.renderScale, options.renderScale};
     request.thumbnailArgument = options.thumbnail;
     request.thumbnailClip = options.thumbnail;
     request.path = options.cpuHost ? ofxhost::RenderPath::Cpu : ofxhost::RenderPath::Auto;
     const ofxhost::RenderResult result = instance.render(request);
-    const ofxhost::ImageBuffer& output = instance.outputImage();
-    err << "render: " << statusName(result.status) << " (" << pathName(result.path) << ", " << output.width() << "x"
-        << output.height() << ")\n";
-    if (result.status != kOfxStatOK)
-        throw HostError("the render failed; nothing was written");
+    ImageBuffer output = instance.takeOutputImage();
+    if (report != nullptr)
+        *report << "render: " << statusName(result.status) << " (" << pathName(result.path) << ", " << output.width()
+                << "x" << output.height() << ")\n";
+    if (result.status != kOfxStatOK) {
+        const std::string frame = options.frames ? "frame " + std::to_string(job.frame) + ": " : "";
+        throw HostError(frame + "the render failed (" + statusName(result.status) + "); nothing was written for it");
+    }
+    return {std::move(output), std::move(before), source.layout};
+}
 
-    PendingFile written = writeImage(options.output, output);
+/// Writes a frame's files under temporary names and renames them once all are complete.
+void writeFrame(const Options& options, const FrameJob& job, const RenderedFrame& frame)
+{
+    const FileLayout layout = outputLayout(job.output, frame.sourceLayout, options.format);
+    PendingFile written = writeImage(job.output, frame.output, layout);
     std::optional<PendingFile> comparison;
-    if (options.beforeAfter)
-        comparison.emplace(writeBeforeAfter(*options.beforeAfter, input, output));
+    if (job.beforeAfter)
+        comparison.emplace(writeBeforeAfter(*job.beforeAfter, *frame.before, frame.output));
     written.commit();
     if (comparison)
         comparison->commit();
+}
+
+ProgressStyle progressStyle(const Options& options, bool errIsTerminal)
+{
+    if (options.quiet || !options.frames)
+        return ProgressStyle::Quiet;
+    return errIsTerminal ? ProgressStyle::Live : ProgressStyle::Lines;
+}
+
+int renderFrames(const Options& options, std::ostream& err, bool errIsTerminal)
+{
+    checkOutputNames(options);
+    const std::vector<FrameJob> jobs = frameJobs(options);
+    ofxhost::Host host(hostOptions(options));
+    loadPlugin(host, options);
+    if (options.vramBytes)
+        requireOk(host.setAllocatedVram(*options.vramBytes, 0), "granting GPU memory");
+    ofxhost::Instance& instance = host.createInstance();
+    applySets(instance, options, jobs.front().time);
+    requireInputFrames(options, jobs);
+    const FrameSource source(options);
+
+    Progress progress(err, progressStyle(options, errIsTerminal), jobs.size());
+    // Frame i+1 is read and frame i-1 written while frame i renders.
+    runPipeline(
+        jobs.size(), [&](std::size_t i) { return source.read(jobs[i]); },
+        [&](std::size_t i, LoadedImage input) {
+            return renderFrame(instance, options, jobs[i], std::move(input), i == 0 && !options.quiet ? &err : nullptr);
+        },
+        [&](std::size_t i, RenderedFrame frame) {
+            writeFrame(options, jobs[i], frame);
+            progress.frameDone(jobs[i].frame, jobs[i].output.string());
+        });
+    progress.finish();
 
     if (const std::size_t violations = host.violations().size())
         err << "tessaline-render: the plug-in broke the OpenFX standard " << violations << " time(s) (see above)\n";
@@ -104,6 +269,15 @@ int renderFrame(const Options& options, std::ostream& err)
 }
 
 } // namespace
+
+void keepFrameMemory()
+{
+    // Threads other than the first each get an arena too small for a frame,
+    // whose buffers then come from mmap and go back on every free.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
 
 std::filesystem::path defaultBundle()
 {
@@ -117,21 +291,27 @@ std::filesystem::path defaultBundle()
     return "/usr/OFX/Plugins/Tessaline.ofx.bundle";
 }
 
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
+    const auto usageFailure = [&](const UsageError& e) {
+        err << "tessaline-render: " << e.what() << "\n(run tessaline-render --help for usage)\n";
+        return 2;
+    };
     Options options;
     try {
         options = parseCommandLine(arguments);
     } catch (const UsageError& e) {
-        err << "tessaline-render: " << e.what() << "\n(run tessaline-render --help for usage)\n";
-        return 2;
+        return usageFailure(e);
     }
     if (options.help) {
         out << usageText();
         return 0;
     }
     try {
-        return options.describe ? describe(options, out) : renderFrame(options, err);
+        return options.describe || options.listParams ? describe(options, out)
+                                                       : renderFrames(options, err, errIsTerminal);
+    } catch (const UsageError& e) {
+        return usageFailure(e);
     } catch (const std::exception& e) {
         err << "tessaline-render: " << e.what() << '\n';
         return 1;

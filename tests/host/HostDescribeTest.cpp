@@ -32,6 +32,7 @@ TEST_F(FixtureHostTest, CapturesEveryContextInDefinitionOrder)
         {"mode", ParamKind::Choice},        {"look", ParamKind::StringChoice},  {"apply", ParamKind::PushButton},
         {"report", ParamKind::PushButton},  {"recurse", ParamKind::Integer},    {"leaveOpen", ParamKind::Boolean},
         {"setInRender", ParamKind::Boolean}, {"undoInRender", ParamKind::Boolean}, {"throw", ParamKind::PushButton},
+        {"addTime", ParamKind::Boolean},
     };
     for (const auto& context : host.contexts()) {
         const ofxhost::DescribeCapture capture = host.describeCapture(context);

@@ -43,6 +43,8 @@ public:
     const PixelFormat& format() const { return format_; }
     /// Hands the clip its image; the clip takes the image's format and becomes connected.
     void attach(ImageBuffer image);
+    /// Takes the attached image out of the clip, which then has none; nothing when none is attached.
+    std::optional<ImageBuffer> detach();
     /// The attached image, or null.
     ImageBuffer* image() { return image_ ? &*image_ : nullptr; }
     const ImageBuffer* image() const { return image_ ? &*image_ : nullptr; }

@@ -43,6 +43,9 @@ private:
     int width_;
     int height_;
     PixelFormat format_;
+    // Worked out once: pixel() is called for every pixel of whole frames.
+    bool isFloat_;
+    std::size_t bytesPerPixel_;
     std::size_t rowBytes_;
     std::vector<std::byte> bytes_;
 };

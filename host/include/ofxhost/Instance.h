@@ -114,6 +114,10 @@ public:
     void setOutputFormat(PixelFormat format);
     /// The output image of the last render; HostError before the first render.
     const ImageBuffer& outputImage() const;
+    /// Moves the output image of the last render out of the instance (without a
+    /// copy), so that it can be written while the next frame renders; HostError
+    /// before the first render and when it was already taken.
+    ImageBuffer takeOutputImage();
     /// Sends get-clip-preferences (recorded), begin-sequence-render, render and
     /// end-sequence-render. Needs a source image (HostError otherwise).
     RenderResult render(const RenderRequest& request = {});
