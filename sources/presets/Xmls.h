@@ -21,6 +21,11 @@ public:
     void setText(std::string text) { text_ = std::move(text); }
 
 protected:
+    MemberBase() = default;
+    // Initial texts are given to the base rather than assigned in a derived
+    // constructor, which GCC 12 misreads at -O3 as an overlapping copy.
+    explicit MemberBase(std::string text) : text_(std::move(text)) {}
+
     std::string text_;
 };
 
@@ -31,7 +36,7 @@ class xString : public MemberBase {};
 /// overflows, reads as 0 ("12abc" reads as 12).
 class xInt : public MemberBase {
 public:
-    xInt() { text_ = "0"; }
+    xInt() : MemberBase("0") {}
     int32_t value() const;
     void setValue(int32_t value) { text_ = std::to_string(value); }
 };
@@ -39,9 +44,9 @@ public:
 /// "true" or "false"; reads true exactly when the text is "true" in any letter case.
 class xBool : public MemberBase {
 public:
-    xBool() { text_ = "false"; }
+    xBool() : MemberBase("false") {}
     bool value() const;
-    void setValue(bool value) { text_ = value ? "true" : "false"; }
+    void setValue(bool value) { text_ = std::string(value ? "true" : "false"); }
 };
 
 /// Replaces the five XML special characters by their entities, in one pass;
