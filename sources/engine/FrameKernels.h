@@ -18,12 +18,15 @@ namespace PAVO {
 /// channel keeps its exact source value where p equals it, alpha is 0 or the
 /// source is not finite, so that untouched, transparent and broken pixels come
 /// out bit for bit.
+TESSALINE_HD float blendChannel(float s, float p, float alpha) {
+    const bool finite = (s - s) == 0.f;
+    return select((p == s) | (alpha == 0.f) | !finite, s, s + alpha * (p - s));
+}
 TESSALINE_HD float4 blendBySourceAlpha(const float4& source, const float4& processed) {
-    const Rgb s = rgbOf(source);
-    const Rgb p = rgbOf(processed);
-    const Rgb alpha = splat<Rgb>(source.w);
-    const RgbMask finite = (s - s) == 0.f;
-    return withAlpha(select((p == s) | (alpha == 0.f) | !finite, s, s + alpha * (p - s)), source.w);
+    // Channel by channel: written with RGB lanes, GCC leaves this loop scalar.
+    const float a = source.w;
+    return make_float4(blendChannel(source.x, processed.x, a), blendChannel(source.y, processed.y, a),
+                       blendChannel(source.z, processed.z, a), a);
 }
 
 /// The input stage: source (camera encoding `Encoding`, packed rows) →

@@ -14,8 +14,11 @@ namespace detail {
 template <class Kernel>
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void runRows(const Kernel& kernel, int width, int begin,
                                                                          int end) {
+    // A copy of its own: the kernel's values (scale factors, image pointers)
+    // then cannot alias the pixels it writes, so they stay in registers.
+    const Kernel local = kernel;
     for (int y = begin; y < end; ++y)
-        for (int x = 0; x < width; ++x) kernel(x, y);
+        for (int x = 0; x < width; ++x) local(x, y);
 }
 } // namespace detail
 
