@@ -1,5 +1,6 @@
 #include "ActionArguments.h"
 
+#include <ofx/ofxColour.h>
 #include <ofx/ofxGPURender.h>
 
 namespace ofxhost::detail {
@@ -11,8 +12,11 @@ using Ints = std::vector<int>;
 using Doubles = std::vector<double>;
 using Pointers = std::vector<void*>;
 
-void defineGpuFlags(PropertySet& args, RenderPath path)
+// Only a 1.5 host knows the GPU render flags.
+void defineGpuFlags(PropertySet& args, RenderPath path, const HostOptions& options)
 {
+    if (!options.atLeast15())
+        return;
     args.define(kOfxImageEffectPropOpenCLEnabled, Ints{path == RenderPath::OpenCL ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropCudaEnabled, Ints{path == RenderPath::Cuda ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropMetalEnabled, Ints{0}, 1);
@@ -31,7 +35,8 @@ Ints windowValues(const OfxRectI& window) { return {window.x1, window.y1, window
 
 } // namespace
 
-PropertySet renderArguments(const RenderRequest& request, RenderPath path, const OfxRectI& window, bool filmLight)
+PropertySet renderArguments(const RenderRequest& request, RenderPath path, const OfxRectI& window,
+                            const HostOptions& options)
 {
     PropertySet args;
     args.define(kOfxPropTime, Doubles{request.time}, 1);
@@ -41,15 +46,15 @@ PropertySet renderArguments(const RenderRequest& request, RenderPath path, const
     args.define(kOfxImageEffectPropSequentialRenderStatus, Ints{request.sequential ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropInteractiveRenderStatus, Ints{request.interactive ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropRenderQualityDraft, Ints{request.draft ? 1 : 0}, 1);
-    defineGpuFlags(args, path);
+    defineGpuFlags(args, path, options);
     if (request.thumbnailArgument)
         args.define(kOfxImageEffectPropThumbnailRender, Ints{1}, 1);
-    if (filmLight)
+    if (options.filmLight)
         args.define(kOfxImageEffectPropNoSpatialAwareness, Strings{request.noSpatialAwareness ? "true" : "false"}, 1);
     return args;
 }
 
-PropertySet sequenceArguments(const RenderRequest& request, RenderPath path)
+PropertySet sequenceArguments(const RenderRequest& request, RenderPath path, const HostOptions& options)
 {
     PropertySet args;
     args.define(kOfxImageEffectPropFrameRange, Doubles{request.time, request.time}, 2);
@@ -58,7 +63,7 @@ PropertySet sequenceArguments(const RenderRequest& request, RenderPath path)
     defineScale(args, request);
     args.define(kOfxImageEffectPropSequentialRenderStatus, Ints{request.sequential ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropInteractiveRenderStatus, Ints{request.interactive ? 1 : 0}, 1);
-    defineGpuFlags(args, path);
+    defineGpuFlags(args, path, options);
     return args;
 }
 
@@ -76,9 +81,12 @@ PropertySet vramArguments(const RenderRequest& request, RenderPath path, const O
     return args;
 }
 
-PropertySet clipPreferenceArguments(const Effect& instance)
+PropertySet clipPreferenceArguments(const Effect& instance, const HostOptions& options)
 {
     PropertySet args(PropertySet::Openness::Open);
+    if (!options.atLeast15())
+        for (const auto& clip : instance.clips())
+            args.refuse(std::string(kOfxImageClipPropPreferredColourspaces) + "_" + clip->name());
     std::string premultiplication = kOfxImagePreMultiplied;
     for (const auto& clip : instance.clips()) {
         const PropertySet& clipProps = clip->properties();

@@ -26,7 +26,7 @@ std::string nextImageIdentifier()
 
 } // namespace
 
-Clip::Clip(std::string name) : name_(std::move(name)), properties_(PropertySet::Openness::Open)
+Clip::Clip(std::string name) : name_(std::move(name)), properties_(PropertySet::Openness::Closed)
 {
     auto& p = properties_;
     p.define(kOfxPropType, Strings{kOfxTypeClip}, 1);

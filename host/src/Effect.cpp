@@ -1,5 +1,7 @@
 #include "ofxhost/Effect.h"
 
+#include <ofx/ofxColour.h>
+#include <ofx/ofxFilmLight.h>
 #include <ofx/ofxGPURender.h>
 
 #include <algorithm>
@@ -11,10 +13,11 @@ namespace {
 using Strings = std::vector<std::string>;
 using Ints = std::vector<int>;
 
-// The standard's defaults of the effect descriptor's properties.
-PropertySet describeProperties(const std::string& bundlePath, const std::vector<std::string>& refused)
+// The effect descriptor's properties the host knows, with the standard's
+// defaults; the plug-in cannot set any other.
+PropertySet describeProperties(const std::string& bundlePath, const HostOptions& options)
 {
-    PropertySet p(PropertySet::Openness::Open);
+    PropertySet p(PropertySet::Openness::Closed);
     p.define(kOfxPropType, Strings{kOfxTypeImageEffect}, 1);
     p.define(kOfxPluginPropFilePath, Strings{bundlePath}, 1);
     p.define(kOfxPropLabel, Strings{""}, 1);
@@ -32,10 +35,16 @@ PropertySet describeProperties(const std::string& bundlePath, const std::vector<
     p.define(kOfxImageEffectPluginPropFieldRenderTwiceAlways, Ints{1}, 1);
     p.define(kOfxImageEffectPropSupportsMultipleClipDepths, Ints{0}, 1);
     p.define(kOfxImageEffectPropSupportsMultipleClipPARs, Ints{0}, 1);
-    for (const char* gpu : {kOfxImageEffectPropCudaRenderSupported, kOfxImageEffectPropCudaStreamSupported,
-                            kOfxImageEffectPropOpenCLRenderSupported, kOfxImageEffectPropMetalRenderSupported})
-        p.define(gpu, Strings{"false"}, 1);
-    for (const auto& name : refused)
+    if (options.atLeast15()) {
+        for (const char* gpu : {kOfxImageEffectPropCudaRenderSupported, kOfxImageEffectPropCudaStreamSupported,
+                                kOfxImageEffectPropOpenCLRenderSupported, kOfxImageEffectPropMetalRenderSupported})
+            p.define(gpu, Strings{"false"}, 1);
+        p.define(kOfxImageEffectPropNoSpatialAwareness, Strings{"false"}, 1);
+        p.define(kOfxImageEffectPropColourManagementStyle, Strings{kOfxImageEffectColourManagementNone}, 1);
+    }
+    if (options.filmLight)
+        p.define(kFilmLightPropGetVRAMRequirementsSupported, Ints{0}, 1);
+    for (const auto& name : options.refusedEffectProperties)
         p.refuse(name);
     return p;
 }
@@ -61,8 +70,8 @@ Effect* Effect::fromHandle(OfxImageEffectHandle handle)
     return effect != nullptr && effect->magic_ == kMagic ? effect : nullptr;
 }
 
-EffectDescriptor::EffectDescriptor(const std::string& bundlePath, const std::vector<std::string>& refusedProperties)
-    : Effect(describeProperties(bundlePath, refusedProperties), std::make_unique<ParamSet>())
+EffectDescriptor::EffectDescriptor(const std::string& bundlePath, const HostOptions& options)
+    : Effect(describeProperties(bundlePath, options), std::make_unique<ParamSet>())
 {
 }
 

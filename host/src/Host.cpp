@@ -89,7 +89,7 @@ void Host::defineHostDescriptor()
     p.define(kOfxPropLabel, Strings{options_.label}, 1);
     p.define(kOfxPropVersion, Ints{1, 0, 0});
     p.define(kOfxPropVersionLabel, Strings{"1.0.0"}, 1);
-    p.define(kOfxPropAPIVersion, Ints{1, 5});
+    p.define(kOfxPropAPIVersion, Ints{1, options_.atLeast15() ? 5 : 4});
     p.define(kOfxPropHostOSHandle, std::vector<void*>{nullptr}, 1);
     p.define(kOfxImageEffectHostPropIsBackground, Ints{options_.isBackground ? 1 : 0}, 1);
     p.define(kOfxImageEffectPropSupportsOverlays, Ints{0}, 1);
@@ -111,12 +111,14 @@ void Host::defineHostDescriptor()
     p.define(kOfxParamHostPropSupportsStringAnimation, Ints{0}, 1);
     p.define(kOfxParamHostPropSupportsChoiceAnimation, Ints{0}, 1);
     p.define(kOfxParamHostPropSupportsBooleanAnimation, Ints{0}, 1);
-    p.define(kOfxParamHostPropSupportsStrChoice, Ints{1}, 1);
-    p.define(kOfxParamHostPropSupportsStrChoiceAnimation, Ints{0}, 1);
     p.define(kOfxParamHostPropSupportsParametricAnimation, Ints{0}, 1);
     p.define(kOfxParamHostPropMaxParameters, Ints{-1}, 1);
     p.define(kOfxParamHostPropMaxPages, Ints{-1}, 1);
     p.define(kOfxParamHostPropPageRowColumnCount, Ints{4, 100}, 2);
+    if (!options_.atLeast15())
+        return;
+    p.define(kOfxParamHostPropSupportsStrChoice, Ints{1}, 1);
+    p.define(kOfxParamHostPropSupportsStrChoiceAnimation, Ints{0}, 1);
     p.define(kOfxImageEffectPropCudaRenderSupported, Strings{"true"}, 1);
     p.define(kOfxImageEffectPropCudaStreamSupported, Strings{"true"}, 1);
     p.define(kOfxImageEffectPropOpenCLRenderSupported, Strings{"true"}, 1);
@@ -173,7 +175,7 @@ LoadOutcome Host::start(std::unique_ptr<detail::Bundle> opened)
         return {status, kOfxActionLoad};
     loadActionSucceeded_ = true;
 
-    described_ = std::make_unique<EffectDescriptor>(bundle_->folder().string(), options_.refusedEffectProperties);
+    described_ = std::make_unique<EffectDescriptor>(bundle_->folder().string(), options_);
     status = callAction(kOfxActionDescribe, described_->handle(), nullptr, nullptr, describeFailures);
     if (!succeeded(status))
         return {status, kOfxActionDescribe};

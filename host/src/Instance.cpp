@@ -272,7 +272,7 @@ OfxRectI Instance::windowOf(const RenderRequest& request) const
 
 void Instance::recordClipPreferences()
 {
-    PropertySet outArgs = detail::clipPreferenceArguments(*this);
+    PropertySet outArgs = detail::clipPreferenceArguments(*this, host_.options());
     callAction(kOfxImageEffectActionGetClipPreferences, nullptr, &outArgs);
     clipPreferences_ = outArgs.capture();
 }
@@ -297,8 +297,8 @@ RenderResult Instance::render(const RenderRequest& request)
     }
 
     RenderResult result = planned;
-    PropertySet sequenceArgs = detail::sequenceArguments(request, planned.path);
-    PropertySet renderArgs = detail::renderArguments(request, planned.path, window, host_.options().filmLight);
+    PropertySet sequenceArgs = detail::sequenceArguments(request, planned.path, host_.options());
+    PropertySet renderArgs = detail::renderArguments(request, planned.path, window, host_.options());
     ++rendering_;
     result.status = callAction(kOfxImageEffectActionBeginSequenceRender, &sequenceArgs, nullptr,
                                {kOfxStatFailed, kOfxStatErrMemory});

@@ -152,7 +152,7 @@ bool kindHasValue(ParamKind kind)
 }
 
 Param::Param(ParamKind kind, std::string name)
-    : kind_(kind), name_(std::move(name)), properties_(PropertySet::Openness::Open)
+    : kind_(kind), name_(std::move(name)), properties_(PropertySet::Openness::Closed)
 {
     defineDefaults(properties_, kind_, name_);
 }

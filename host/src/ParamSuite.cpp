@@ -5,13 +5,35 @@
 
 #include "Guard.h"
 #include "Suites.h"
+#include "ofxhost/Host.h"
 #include "ofxhost/Instance.h"
 #include "ofxhost/Param.h"
+
+#include <ofx/ofxFilmLight.h>
 
 #include <cstdarg>
 
 namespace ofxhost::detail {
 namespace {
+
+bool hostKnowsKind(ParamKind kind)
+{
+    const Host* host = Host::current();
+    return kind != ParamKind::StringChoice || host == nullptr || host->options().atLeast15();
+}
+
+/// Leaves a new descriptor with the properties this host knows: a 1.4 host
+/// has no choice order, a FilmLight host marks main-thread push buttons.
+void fitToHost(Param& param)
+{
+    const Host* host = Host::current();
+    if (host == nullptr)
+        return;
+    if (!host->options().atLeast15())
+        param.properties().refuse(kOfxParamPropChoiceOrder);
+    if (host->options().filmLight && param.kind() == ParamKind::PushButton)
+        param.properties().define(kFilmLightParamPropMainThreadAction, std::vector<int>{0}, 1);
+}
 
 OfxStatus readValue(Param& param, va_list args)
 {
@@ -108,11 +130,12 @@ OfxStatus paramDefine(OfxParamSetHandle paramSet, const char* paramType, const c
         if (paramType == nullptr || name == nullptr)
             return kOfxStatErrValue;
         const auto kind = paramKindFromType(paramType);
-        if (!kind)
+        if (!kind || !hostKnowsKind(*kind))
             return kOfxStatErrUnsupported;
         Param* param = set.define(*kind, name);
         if (param == nullptr)
             return kOfxStatErrExists;
+        fitToHost(*param);
         if (propertySet != nullptr)
             *propertySet = param->properties().handle();
         return kOfxStatOK;

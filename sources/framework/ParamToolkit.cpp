@@ -30,9 +30,12 @@ std::string ParamToolkit::filterText(const std::string& text) {
 }
 
 OFX::ParamDescriptor ParamToolkit::begin(const char* type, const ParamPlacement& at, const std::string& name) const {
-    OFX::ParamDescriptor d = params_.define(type, name);
+    return place(params_.define(type, name), at);
+}
+
+OFX::ParamDescriptor ParamToolkit::place(const OFX::ParamDescriptor& d, const ParamPlacement& at) const {
     if (!at.group.empty()) d.setParent(at.group);
-    if (at.page) at.page->appendPageChild(name);
+    if (at.page) at.page->appendPageChild(d.name());
     return d;
 }
 
@@ -133,12 +136,11 @@ OFX::ParamDescriptor ParamToolkit::defineChoice(const ParamPlacement& at, const 
 OFX::ParamDescriptor ParamToolkit::defineStringChoice(const ParamPlacement& at, const std::string& name,
                                                       const std::string& label, const std::string& hint, bool secret,
                                                       bool enabled, const std::string& defaultValue) const {
-    OFX::ParamDescriptor d = begin(kOfxParamTypeStrChoice, at, name);
+    OFX::ParamDescriptor d = place(params_.defineStringChoice(name, {}, {}, defaultValue), at);
     setLabelAndHint(d, label, hint);
     d.setAnimates(false);
     d.setSecret(secret);
     d.setEnabled(enabled);
-    d.props().setString(kOfxParamPropDefault, defaultValue);
     return d;
 }
 
@@ -147,20 +149,17 @@ OFX::ParamDescriptor ParamToolkit::defineStringChoiceFromMap(const ParamPlacemen
                                                              const std::map<std::string, std::string>& options,
                                                              const std::string& defaultValue, bool evaluateOnChange,
                                                              bool animates, bool secret, bool enabled) const {
-    OFX::ParamDescriptor d = begin(kOfxParamTypeStrChoice, at, name);
-    setLabelsAndHint(d, label, hint);
-    d.setAnimates(animation(animates));
-    d.setSecret(secret);
-    d.setEnabled(enabled);
-    d.setEvaluateOnChange(evaluateOnChange);
     std::vector<std::string> values, labels;
     for (const auto& [value, optionLabel] : options) {
         values.push_back(value);
         labels.push_back(optionLabel);
     }
-    d.props().setStrings(kOfxParamPropChoiceEnum, values);
-    d.props().setStrings(kOfxParamPropChoiceOption, labels);
-    d.props().setString(kOfxParamPropDefault, defaultValue);
+    OFX::ParamDescriptor d = place(params_.defineStringChoice(name, values, labels, defaultValue), at);
+    setLabelsAndHint(d, label, hint);
+    d.setAnimates(animation(animates));
+    d.setSecret(secret);
+    d.setEnabled(enabled);
+    d.setEvaluateOnChange(evaluateOnChange);
     return d;
 }
 

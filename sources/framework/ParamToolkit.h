@@ -117,6 +117,8 @@ public:
 
 private:
     OFX::ParamDescriptor begin(const char* type, const ParamPlacement& at, const std::string& name) const;
+    /// Puts a defined parameter in its group and on its page.
+    OFX::ParamDescriptor place(const OFX::ParamDescriptor& d, const ParamPlacement& at) const;
 
     OFX::ParamSetDescriptor params_;
 };

@@ -42,8 +42,7 @@ TEST_F(FixtureHostTest, CapturesEveryContextInDefinitionOrder)
         EXPECT_EQ(params, expected) << context;
         EXPECT_EQ(capture.effect.names(),
                   (Strings{kOfxPropLabel, kOfxImageEffectPluginPropGrouping, kOfxImageEffectPropSupportedContexts,
-                           kOfxImageEffectPropSupportedPixelDepths, kOfxImageEffectPropCudaRenderSupported,
-                           kFilmLightPropGetVRAMRequirementsSupported}))
+                           kOfxImageEffectPropSupportedPixelDepths, kOfxImageEffectPropCudaRenderSupported}))
             << context;
         ASSERT_EQ(capture.clips.size(), 2u);
         EXPECT_EQ(capture.clips[0].name, kOfxImageEffectSimpleSourceClipName);
@@ -82,7 +81,7 @@ TEST_F(FixtureHostTest, RefusedEffectPropertyIsUnknownToThePlugin)
     ofxhost::Host& host = start(options);
     const ofxhost::DescribeCapture capture = host.describeCapture();
     EXPECT_FALSE(capture.effect.has(kOfxImageEffectPropCudaRenderSupported));
-    EXPECT_TRUE(capture.effect.has(kFilmLightPropGetVRAMRequirementsSupported));
+    EXPECT_TRUE(capture.effect.has(kOfxImageEffectPropSupportedPixelDepths));
     EXPECT_EQ(messages("refused "), Strings{"refused " kOfxImageEffectPropCudaRenderSupported});
     EXPECT_TRUE(host.violations().empty());
 }
@@ -109,6 +108,25 @@ TEST_F(FixtureHostTest, HostDescriptorFollowsTheOptions)
         EXPECT_EQ(descriptor.getString(kOfxPropLabel), "tessaline-render");
         EXPECT_EQ(descriptor.getInt(kOfxParamHostPropSupportsStrChoice), 1);
     }
+}
+
+TEST_F(FixtureHostTest, AnOpenFx14HostKnowsNothingOfOpenFx15)
+{
+    ofxhost::HostOptions options;
+    options.ofxVersion = ofxhost::OfxVersion::V1_4;
+    ofxhost::Host& host = start(options);
+    const ofxhost::PropertySet& descriptor = host.descriptor();
+    EXPECT_EQ(descriptor.getInt(kOfxPropAPIVersion, 1), 4);
+    for (const char* unknown : {kOfxParamHostPropSupportsStrChoice, kOfxImageEffectPropCudaRenderSupported,
+                                kTessalineHostPropCudaCpuRuntime})
+        EXPECT_FALSE(descriptor.contains(unknown)) << unknown;
+    EXPECT_EQ(messages("refused "), (Strings{"refused " kOfxImageEffectPropCudaRenderSupported,
+                                             "refused " kOfxParamTypeStrChoice " look",
+                                             "refused " kOfxParamTypeStrChoice " look"}));
+    const ofxhost::DescribeCapture capture = host.describeCapture();
+    EXPECT_EQ(capture.param("look"), nullptr);
+    EXPECT_FALSE(capture.param("mode")->properties.has(kOfxParamPropChoiceOrder));
+    EXPECT_TRUE(host.violations().empty());
 }
 
 TEST_F(FixtureHostTest, UnloadIsSentOnce)

@@ -49,7 +49,6 @@ TEST_F(PluginTest, DescribesEveryEffectProperty) {
         {kOfxImageEffectPropCudaStreamSupported, Strings{"true"}},
         {kOfxImageEffectPropNoSpatialAwareness, Strings{"false"}},
         {kOfxImageEffectPropColourManagementStyle, Strings{kOfxImageEffectColourManagementCore}},
-        {kFilmLightPropGetVRAMRequirementsSupported, Ints{1}},
     };
     for (const auto& [name, values] : expected) {
         const ofxhost::CapturedProperty* found = effect.find(name);
@@ -58,6 +57,8 @@ TEST_F(PluginTest, DescribesEveryEffectProperty) {
     }
     EXPECT_FALSE(effect.has(kOfxImageEffectPropOpenCLRenderSupported));
     EXPECT_FALSE(effect.has(kOfxImageEffectPropMetalRenderSupported));
+    // Only a FilmLight host knows its property.
+    EXPECT_FALSE(effect.has(kFilmLightPropGetVRAMRequirementsSupported));
 }
 
 TEST_F(PluginTest, CpuBuildOffersCudaOnlyToHostsRunningItsCpuRuntime) {
@@ -184,6 +185,7 @@ TEST_F(PluginTest, GpuMemoryActionsAnswerTheEstimate) {
     ofxhost::HostOptions options;
     options.filmLight = true;
     loadOrFail(options);
+    EXPECT_EQ(host->describeCapture().effect.ints(kFilmLightPropGetVRAMRequirementsSupported), Ints{1});
     ofxhost::Instance& instance = host->createInstance();
     struct Case {
         int width, height;

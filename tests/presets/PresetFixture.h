@@ -105,11 +105,11 @@ protected:
     std::filesystem::path outside(const std::string& file) const { return home.root() / "elsewhere" / file; }
 
     /// Loads the linked plug-in from `bundleFolder` (the test's own by default).
-    void start(const std::filesystem::path& bundleFolder = {}) {
+    void start(const std::filesystem::path& bundleFolder = {}, ofxhost::HostOptions options = {}) {
         const std::filesystem::path folder = bundleFolder.empty() ? bundle() : bundleFolder;
         std::filesystem::create_directories(folder);
         PAVO::PluginFactory_Tessaline_v13::instance().setDialogs(&dialogs);
-        host = std::make_unique<ofxhost::Host>();
+        host = std::make_unique<ofxhost::Host>(std::move(options));
         const ofxhost::LoadOutcome outcome = host->loadLinked(folder, {&OfxGetNumberOfPlugins, &OfxGetPlugin});
         ASSERT_TRUE(outcome.ok()) << outcome.failedAction;
         instance = &host->createInstance();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ofxhost/Clip.h"
+#include "ofxhost/HostOptions.h"
 #include "ofxhost/Param.h"
 #include "ofxhost/PropertySet.h"
 
@@ -53,7 +54,7 @@ private:
 class EffectDescriptor : public Effect {
 public:
     /// The descriptor of the describe action, for the bundle at bundlePath.
-    EffectDescriptor(const std::string& bundlePath, const std::vector<std::string>& refusedProperties);
+    EffectDescriptor(const std::string& bundlePath, const HostOptions& options);
     /// A context's descriptor: the describe descriptor's properties with the context set,
     /// and neither clips nor parameters yet.
     EffectDescriptor(const EffectDescriptor& described, const std::string& context);

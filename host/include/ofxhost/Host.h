@@ -2,6 +2,7 @@
 
 #include "ofxhost/Effect.h"
 #include "ofxhost/HostError.h"
+#include "ofxhost/HostOptions.h"
 #include "ofxhost/Instance.h"
 #include "ofxhost/Param.h"
 #include "ofxhost/PropertySet.h"
@@ -24,21 +25,6 @@ namespace ofxhost {
 namespace detail {
 class Bundle;
 }
-
-/// How the host presents itself to the plug-in.
-struct HostOptions {
-    /// Offers "OfxFilmLightSuite" v1, sends the FilmLight actions and render arguments.
-    bool filmLight = false;
-    /// The process role the FilmLight suite reports; nothing: the process property set lacks it.
-    std::optional<std::string> processRole = std::string("ws");
-    std::string name = "uk.co.pavo.tessaline-render";
-    std::string label = "tessaline-render";
-    bool isBackground = false;
-    /// Effect-descriptor property names the host does not know (setting them gives kOfxStatErrUnknown).
-    std::vector<std::string> refusedEffectProperties;
-    /// Announces the CPU CUDA runtime with kTessalineHostPropCudaCpuRuntime = 1.
-    bool announceCpuRuntime = true;
-};
 
 /// The plug-in record as OfxGetPlugin returned it.
 struct PluginRecord {

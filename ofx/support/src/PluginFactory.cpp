@@ -57,7 +57,8 @@ OfxStatus instanceAction(ImageEffect& effect, const char* action, OfxPropertySet
             args.time = in.getDouble(kOfxPropTime, 0, 0.0);
             args.renderScale = {in.getDouble(kOfxImageEffectPropRenderScale, 0, 1.0),
                                 in.getDouble(kOfxImageEffectPropRenderScale, 1, 1.0)};
-            effect.changedParam(args, in.getString(kOfxPropName));
+            const std::string name = in.getString(kOfxPropName);
+            if (effect.followParamChange(name)) effect.changedParam(args, name);
         }
         return kOfxStatReplyDefault;
     }

@@ -4,9 +4,11 @@
 
 #include <ofx/ofxParam.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace OFX {
@@ -38,6 +40,13 @@ private:
     PropertySet props_;
 };
 
+/// Whether the host has string choices (read at load).
+bool hostSupportsStringChoice();
+
+/// The name of the secret string parameter that keeps a string choice's value
+/// on a host without string choices.
+std::string stringChoiceTextName(const std::string& name);
+
 /// The parameter set of an effect descriptor.
 class ParamSetDescriptor {
 public:
@@ -46,6 +55,13 @@ public:
 
     /// Defines a parameter of an OpenFX parameter type; throws on a host refusal.
     ParamDescriptor define(const char* type, const std::string& name) const;
+    /// Defines a string choice with its options (values and their labels) and
+    /// default value. A host without string choices gets a plain choice of the
+    /// same name and labels instead, with a secret string parameter
+    /// (`stringChoiceTextName`) keeping the value text: a saved project then
+    /// finds its option again after the options changed.
+    ParamDescriptor defineStringChoice(const std::string& name, const std::vector<std::string>& values,
+                                       const std::vector<std::string>& labels, const std::string& defaultValue) const;
 
 private:
     OfxParamSetHandle handle_ = nullptr;
@@ -114,16 +130,31 @@ public:
     int getDefault() const { return props_.getInt(kOfxParamPropDefault); }
 };
 
-/// A string choice: the value is the option's value text.
+/// A string choice: the value is the option's value text. On a host without
+/// string choices the host holds a plain choice and a secret text parameter;
+/// this class maps between them, so callers see a string choice either way.
 class StrChoiceParam : public Param {
 public:
     using Param::Param;
+    /// A string choice held as a plain choice `handle` and the text parameter `textHandle`.
+    StrChoiceParam(OfxParamHandle handle, std::string name, PropertySet props, OfxParamHandle textHandle,
+                   std::vector<std::string> values);
     static constexpr const char* kType = kOfxParamTypeStrChoice;
     std::string getValue() const;
     std::string getValueAtTime(double time) const;
+    /// Throws `Exception::Suite` when the value is not among the options.
     void setValue(const std::string& value) const;
     /// Replaces the options: values and their labels, in order.
     void setOptions(const std::vector<std::string>& values, const std::vector<std::string>& labels) const;
+
+    /// Whether the host holds it as a plain choice.
+    bool heldAsChoice() const { return textHandle_ != nullptr; }
+    /// After the user chose an option of the plain choice: its text follows.
+    void followChosenOption() const;
+
+private:
+    OfxParamHandle textHandle_ = nullptr;
+    mutable std::vector<std::string> values_;
 };
 
 class StringParam : public Param {
@@ -167,6 +198,8 @@ public:
     /// has no such parameter or it is of another kind.
     template <typename T>
     T* fetchParam(const std::string& name) {
+        if constexpr (std::is_same_v<T, StrChoiceParam>)
+            if (!hostSupportsStringChoice()) return fetchChoiceHeldStringChoice(name);
         return static_cast<T*>(fetchTyped(name, T::kType, [](OfxParamHandle h, const std::string& n, PropertySet p) {
             return std::unique_ptr<Param>(new T(h, n, p));
         }));
@@ -175,6 +208,11 @@ public:
     /// The OpenFX type of a parameter the host has, or an empty text.
     std::string paramType(const std::string& name) const;
 
+    /// Keeps a string choice held as a plain choice in step after a change of
+    /// `name`. Returns false when `name` is such a choice's secret text, a
+    /// change the effect has no reason to hear about.
+    bool followParamChange(const std::string& name);
+
     /// Opens and closes a host undo block.
     void beginEditBlock(const std::string& name) const;
     void endEditBlock() const;
@@ -182,8 +220,9 @@ public:
     OfxParamSetHandle paramSetHandle() const { return handle_; }
 
 private:
-    using Maker = std::unique_ptr<Param> (*)(OfxParamHandle, const std::string&, PropertySet);
-    Param* fetchTyped(const std::string& name, const char* type, Maker make);
+    using Maker = std::function<std::unique_ptr<Param>(OfxParamHandle, const std::string&, PropertySet)>;
+    Param* fetchTyped(const std::string& name, const char* type, const Maker& make);
+    StrChoiceParam* fetchChoiceHeldStringChoice(const std::string& name);
 
     OfxParamSetHandle handle_;
     std::map<std::string, std::unique_ptr<Param>> params_;
