@@ -108,6 +108,11 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
             options.listParams = true;
         } else if (argument == "--filmlight") {
             options.filmLight = true;
+        } else if (argument == "--host") {
+            const std::string& version = args.valueOf(argument);
+            if (version != "ofx14" && version != "ofx15")
+                throw UsageError("--host expects ofx14 or ofx15, not \"" + version + "\"");
+            options.ofxVersion = version == "ofx14" ? ofxhost::OfxVersion::V1_4 : ofxhost::OfxVersion::V1_5;
         } else if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
         } else if (argument == "--bundle") {
@@ -172,7 +177,7 @@ std::string usageText()
 {
     return R"(usage: tessaline-render [options] INPUT OUTPUT
        tessaline-render --frames FIRST-LAST[xSTEP] [options] INPUT OUTPUT
-       tessaline-render --list-params | --describe [--filmlight] [--bundle PATH]
+       tessaline-render --list-params | --describe [--host VERSION] [--filmlight] [--bundle PATH]
 
 Applies the Tessaline OpenFX effect to an image or a numbered image sequence,
 loading the bundle as a grading application does.
@@ -200,6 +205,9 @@ Rendering
   --render-scale S      render scale in (0, 1] (default 1)
   --thumbnail           render as a thumbnail
   --cpu-host            render on the plain CPU path instead of the CUDA path
+  --host VERSION        the OpenFX version the host presents: ofx15 (default) or
+                        ofx14, a host without string choices, colour management
+                        or CUDA, where the effect renders on the CPU
   --filmlight           act as a FilmLight host
   --vram BYTES          FilmLight: grant BYTES of GPU memory to device 0 first
   --bundle PATH         the bundle folder (default: ../Tessaline.ofx.bundle beside

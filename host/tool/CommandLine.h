@@ -2,6 +2,8 @@
 
 #include "Frames.h"
 
+#include <ofxhost/HostOptions.h>
+
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +33,8 @@ struct Options {
     bool describe = false;
     bool listParams = false;
     bool filmLight = false;
+    /// The OpenFX version the host presents (--host ofx14|ofx15).
+    ofxhost::OfxVersion ofxVersion = ofxhost::OfxVersion::V1_5;
     bool quiet = false;
     std::optional<std::filesystem::path> bundle;
     /// --set NAME=VALUE in command-line order.

@@ -44,6 +44,7 @@ ofxhost::HostOptions hostOptions(const Options& options)
 {
     ofxhost::HostOptions hostOptions;
     hostOptions.filmLight = options.filmLight;
+    hostOptions.ofxVersion = options.ofxVersion;
     return hostOptions;
 }
 

@@ -147,6 +147,19 @@ TEST_F(RenderCommandTest, RendersThroughImageFiles)
     EXPECT_EQ(contents(), (Strings{"ba.png", "chart.exr", "made", "made/for", "made/for/it", "made/for/it/again.tif"}));
 }
 
+TEST_F(RenderCommandTest, ActsAsAnOpenFx14Host)
+{
+    // Such a host has no string choices (the fixture's "look" is refused) and no CUDA.
+    ASSERT_EQ(run({"--host", "ofx14", "--list-params"}), 0) << err_.str();
+    EXPECT_EQ(out_.str().find("look"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("mode"), std::string::npos) << out_.str();
+    ASSERT_EQ(run({"--host", "ofx14", "--set", "gain=2", kChart, file("chart.exr")}), 0) << err_.str();
+    EXPECT_NE(err_.str().find("(CPU path, 64x36)"), std::string::npos) << err_.str();
+    EXPECT_EQ(pixelsDifferingFromChart(render::readImage(file("chart.exr")).image, 2.0f), 0);
+    EXPECT_EQ(run({"--host", "ofx13", kChart, file("other.exr")}), 2);
+    EXPECT_NE(err_.str().find("--host expects ofx14 or ofx15"), std::string::npos) << err_.str();
+}
+
 TEST_F(RenderCommandTest, ChoicesTakeLabels)
 {
     // "Neutral" is an option the plug-in adds to the instance only.
