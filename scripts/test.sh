@@ -2,7 +2,8 @@
 # Builds the configurations CI checks and runs the tests, in stages:
 #   cpu         the CPU back end with all tests (unit and through our host), optimised as
 #               users build it (scripts/demo.sh, the README), so that -O3-only warnings fail here,
-#   cuda        the CUDA back end, compiled and linked with nvcc (nothing here runs it),
+#   cuda        the CUDA back end, compiled and linked with nvcc (no GPU here runs it); its
+#               bundle's CPU renderer must render as a CPU bundle does,
 #   sanitizers  the unit and host tests under address and undefined-behaviour sanitizers,
 #   fuzz        the preset reader's fuzz target, built with clang and run for 30 seconds.
 #
@@ -38,8 +39,15 @@ cuda() {
     return 0
   fi
   cmake -G Ninja -S . -B build-ci/cuda -DCMAKE_BUILD_TYPE=Release -DTESSALINE_GPU_BACKEND=cuda \
-    -DCMAKE_CUDA_COMPILER="$nvcc" -DCMAKE_CUDA_ARCHITECTURES=86 -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_HOST=OFF
+    -DCMAKE_CUDA_COMPILER="$nvcc" -DCMAKE_CUDA_ARCHITECTURES=86 -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF
   cmake --build build-ci/cuda -j"$jobs"
+  # A host without CUDA gets from the CUDA bundle, through the CPU renderer it
+  # carries, the very frame a CPU bundle renders.
+  local look=(-q --host ofx14 --set "preset_global=[PAVO] Gentle 35mm" builtin:chart:320x180)
+  build-ci/cuda/bin/tessaline-render --bundle build-ci/cuda/Tessaline.ofx.bundle "${look[@]}" build-ci/cuda/cuda-bundle.exr
+  build-ci/cuda/bin/tessaline-render --bundle build-ci/cuda/cpu-renderer/Tessaline.ofx.bundle "${look[@]}" \
+    build-ci/cuda/cpu-bundle.exr
+  cmp build-ci/cuda/cuda-bundle.exr build-ci/cuda/cpu-bundle.exr
 }
 
 sanitizers() {

@@ -1,13 +1,15 @@
 #include "engine/TessalineProcessor.h"
 
+#include "engine/CpuRenderer.h"
 #include "engine/Dispatcher.h"
 #include "engine/ModuleList.h"
-#if !defined(TESSALINE_GPU_BACKEND_CUDA)
-#include "common/GPU/CPU/CpuRuntime.h"
-#endif
 #include "utils/PluginLog.h"
 
 #include <ofxsupport/Exceptions.h>
+
+#if defined(TESSALINE_GPU_BACKEND_CUDA)
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -73,9 +75,51 @@ private:
     std::vector<float4> copy_;
     float4* pixels_ = nullptr;
 };
+
+void writeLogLineOfLibrary(const char* message, int level, bool withTimestamp) {
+    writeLogLine(message, level, withTimestamp);
+}
+
+void fanOutOnHostThreads(unsigned count, void (*work)(void*, unsigned, unsigned), void* context) {
+    OFX::runOnHostThreads(count, [&](unsigned index, unsigned n) { work(context, index, n); });
+}
+
+#if defined(TESSALINE_GPU_BACKEND_CUDA)
+/// The CPU renderer library beside this binary; null, after saying why in the
+/// log, when it cannot be loaded.
+TessalineRenderCpuFrame loadCpuRenderer() {
+    Dl_info self{};
+    std::string path = kCpuRendererFile;
+    if (dladdr(reinterpret_cast<const void*>(&fanOutOnHostThreads), &self) != 0 && self.dli_fname) {
+        const std::string binary = self.dli_fname;
+        path = binary.substr(0, binary.find_last_of('/') + 1) + kCpuRendererFile;
+    }
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = library ? dlsym(library, kCpuRendererEntry) : nullptr;
+    if (!entry) {
+        const char* why = dlerror();
+        writeLogLine("The CPU renderer " + path + " could not be loaded (" + (why ? why : "no entry") +
+                         "): frames on the CPU path are copied through.",
+                     kLogError, false);
+    }
+    return reinterpret_cast<TessalineRenderCpuFrame>(entry);
+}
+#endif
+
+/// This build's CPU renderer: its own stages on the CPU runtime, or the
+/// library a CUDA build carries.
+TessalineRenderCpuFrame cpuRenderer() {
+#if defined(TESSALINE_GPU_BACKEND_CUDA)
+    static const TessalineRenderCpuFrame loaded = loadCpuRenderer();
+    return loaded;
+#else
+    return [](const TessalineCpuFrame* frame) { return renderCpuFrame(*frame); };
+#endif
+}
 } // namespace
 
 void TessalineProcessor::gatherSettings(double time, double requiredVram) {
+    requiredVram_ = requiredVram;
     TessalineModulesSettings settings{};
     for (const ModuleEntry& entry : moduleList()) {
         const auto found = modules_.find(entry.name);
@@ -112,26 +156,29 @@ bool TessalineProcessor::rendersOnCpuRuntime() const {
 }
 
 void TessalineProcessor::processImagesCPU() {
-#if defined(TESSALINE_GPU_BACKEND_CUDA)
-    // A bundle built for CUDA carries no CPU runtime: the source is copied through.
-    OFX::ImageProcessor::processImagesCPU();
-#else
     if (!dstImg_ || !srcImg_) return;
+    const TessalineRenderCpuFrame render = cpuRenderer();
+    if (!render) {
+        OFX::ImageProcessor::processImagesCPU();
+        return;
+    }
     static std::once_flag announced;
     std::call_once(announced,
                    [] { writeLogLine("The host offers no GPU render path: rendering on the CPU.", kLogInfo, false); });
     const OfxRectI& bounds = srcImg_->bounds();
-    const int width = bounds.x2 - bounds.x1, height = bounds.y2 - bounds.y1;
     PackedFrame source(*srcImg_, bounds, true);
     PackedFrame destination(*dstImg_, bounds, false);
-    {
-        // The stages run on the host's threads, as every CPU render of the host does.
-        const gpu::cpu::BorrowedThreads threads(OFX::hostCpuCount(), &OFX::runOnHostThreads);
-        buffersInitialization(nullptr, width, height, settings_);
-        runFrame(nullptr, width, height, settings_, source.pixels(), destination.pixels());
-    }
-    destination.copyOut(renderWindow_);
-#endif
+    // The stages run on the host's threads, as every CPU render of the host does.
+    const TessalineCpuFrame frame{&settings_,
+                                  requiredVram_,
+                                  bounds.x2 - bounds.x1,
+                                  bounds.y2 - bounds.y1,
+                                  reinterpret_cast<const float*>(source.pixels()),
+                                  reinterpret_cast<float*>(destination.pixels()),
+                                  OFX::hostCpuCount(),
+                                  &fanOutOnHostThreads,
+                                  &writeLogLineOfLibrary};
+    if (render(&frame)) destination.copyOut(renderWindow_);
 }
 
 void TessalineProcessor::multiThreadProcessImages(const OfxRectI& window) {

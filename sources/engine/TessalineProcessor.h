@@ -11,7 +11,7 @@
 namespace PAVO {
 
 /// One render call: the images, the render arguments and the path the host
-/// chose. Rendering is GPU-only; the CPU path copies the source through.
+/// chose.
 class TessalineProcessor : public OFX::ImageProcessor {
 public:
     void setSrcImg(OFX::Image* image) { srcImg_ = image; }
@@ -29,8 +29,9 @@ public:
 protected:
     void processImagesOpenCL() override;
     void processImagesCUDA() override;
-    /// On the CPU runtime, the whole frame through the same stages as on a
-    /// GPU, in the host's threads; otherwise the source copied through.
+    /// The whole frame through the same stages as on a GPU, in the host's
+    /// threads, by the CPU renderer (the source copied through when a CUDA
+    /// build finds no CPU renderer library).
     void processImagesCPU() override;
     void multiThreadProcessImages(const OfxRectI& window) override;
 
@@ -46,6 +47,7 @@ private:
     RenderContext renderContext_;
     std::map<std::string, const BaseModule*> modules_;
     TessalineModulesSettings settings_{};
+    double requiredVram_ = 0;
 };
 
 } // namespace PAVO

@@ -3,6 +3,7 @@
 #include "utils/UserFolders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -166,7 +167,17 @@ std::string headerBlock(const std::string& productName, const std::string& versi
 
 } // namespace
 
+namespace {
+std::atomic<LogForwarder> forwarder{nullptr};
+} // namespace
+
+void forwardLogLines(LogForwarder forward) { forwarder.store(forward); }
+
 void writeLogLine(const std::string& message, int level, bool withTimestamp) {
+    if (const LogForwarder forward = forwarder.load()) {
+        forward(message.c_str(), level, withTimestamp);
+        return;
+    }
     LogSink& log = sink();
     std::lock_guard lock(log.mutex);
     if (!log.stream.is_open()) return;

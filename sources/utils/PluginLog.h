@@ -15,6 +15,11 @@ enum LogLevel : int { kLogInfo = 0, kLogWarning = 1, kLogError = 2 };
 /// put between the level tag and the message (see formatLogLine).
 void writeLogLine(const std::string& message, int level, bool withTimestamp);
 
+/// Hands every line to `forward` instead of writing a log of this binary's
+/// own: a library the plug-in loads writes into the plug-in's log this way.
+using LogForwarder = void (*)(const char* message, int level, bool withTimestamp);
+void forwardLogLines(LogForwarder forward);
+
 /// As writeLogLine, with `number` in decimal appended directly to the message.
 void writeLogLineWithNumber(const std::string& message, int32_t number, int level, bool withTimestamp);
 

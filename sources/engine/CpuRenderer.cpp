@@ -1,0 +1,24 @@
+#include "engine/CpuRenderer.h"
+
+#include "common/GPU/CPU/CpuRuntime.h"
+#include "engine/Dispatcher.h"
+
+#include <functional>
+
+namespace PAVO {
+
+bool renderCpuFrame(const TessalineCpuFrame& frame) {
+    using Band = std::function<void(unsigned, unsigned)>;
+    const gpu::cpu::ThreadFanOut onHostThreads = [&frame](unsigned count, const Band& band) {
+        frame.fanOut(
+            count, [](void* context, unsigned index, unsigned n) { (*static_cast<const Band*>(context))(index, n); },
+            const_cast<Band*>(&band));
+    };
+    const gpu::cpu::BorrowedThreads threads(frame.threadCount, onHostThreads);
+    buffersInitialization(nullptr, frame.width, frame.height, *frame.settings);
+    runFrame(nullptr, frame.width, frame.height, *frame.settings, reinterpret_cast<const float4*>(frame.source),
+             reinterpret_cast<float4*>(frame.destination));
+    return true;
+}
+
+} // namespace PAVO
