@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ofxhost/DialogAnswerer.h"
 #include "ofxhost/Effect.h"
 #include "ofxhost/HostError.h"
 #include "ofxhost/Instance.h"
@@ -38,6 +39,9 @@ struct HostOptions {
     std::vector<std::string> refusedEffectProperties;
     /// Announces the CPU CUDA runtime with kTessalineHostPropCudaCpuRuntime = 1.
     bool announceCpuRuntime = true;
+    /// Answers the plug-in's dialogs through "TessalineHostDialogsSuite" v1;
+    /// null: the suite is not offered. Not owned; must outlive the host.
+    DialogAnswerer* dialogs = nullptr;
 };
 
 /// The plug-in record as OfxGetPlugin returned it.
