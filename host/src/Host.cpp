@@ -6,6 +6,7 @@
 #include "ofxhost/Status.h"
 
 #include <ofx/ofxGPURender.h>
+#include <ofx/ofxTessalineDialogs.h>
 #include <ofx/ofxTessalineHost.h>
 
 #include <algorithm>
@@ -350,6 +351,8 @@ const void* Host::fetchSuite(std::string_view name, int version) const
         return detail::messageSuite();
     if (name == kOfxFilmLightSuite && options_.filmLight)
         return detail::filmLightSuite();
+    if (name == kTessalineHostDialogsSuite && options_.dialogs != nullptr)
+        return detail::dialogsSuite();
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <ofx/ofxMultiThread.h>
 #include <ofx/ofxParam.h>
 #include <ofx/ofxProperty.h>
+#include <ofx/ofxTessalineDialogs.h>
 
 namespace ofxhost::detail {
 
@@ -18,5 +19,6 @@ const OfxMemorySuiteV1* memorySuite();
 const OfxMultiThreadSuiteV1* multiThreadSuite();
 const OfxMessageSuiteV1* messageSuite();
 const OfxFilmLightSuiteV1* filmLightSuite();
+const TessalineHostDialogsSuiteV1* dialogsSuite();
 
 } // namespace ofxhost::detail

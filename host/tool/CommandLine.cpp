@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -72,6 +74,21 @@ std::optional<ChartSize> chartSizeOf(const std::string& input)
     return chart;
 }
 
+/// "MODULE=FILE" when the text before the first "=" is a name (letters and
+/// digits), else the whole text as the file of a whole look.
+PresetLoad parsePresetLoad(const std::string& text)
+{
+    PresetLoad preset{"", text};
+    const auto equals = text.find('=');
+    if (equals != std::string::npos && equals > 0 &&
+        std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(equals),
+                    [](unsigned char c) { return std::isalnum(c) != 0; }))
+        preset = {text.substr(0, equals), text.substr(equals + 1)};
+    if (preset.file.empty())
+        throw UsageError("--preset expects FILE or MODULE=FILE, not \"" + text + "\"");
+    return preset;
+}
+
 bool numbered(const std::string& path) { return FramePattern::find(path).has_value(); }
 
 /// Checks that the file names fit the frames asked for.
@@ -123,6 +140,14 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
             if (equals == std::string::npos || equals == 0)
                 throw UsageError("--set expects NAME=VALUE, not \"" + assignment + "\"");
             options.sets.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
+        } else if (argument == "--preset") {
+            options.presets.push_back(parsePresetLoad(args.valueOf(argument)));
+        } else if (argument == "--export-preset") {
+            options.exportPreset = args.valueOf(argument);
+            if (options.exportPreset->empty())
+                throw UsageError("--export-preset needs a file name");
+        } else if (argument == "--list-presets") {
+            options.listPresets = true;
         } else if (argument == "--time") {
             time = parseNumber(argument, args.valueOf(argument));
         } else if (argument == "--frames") {
@@ -156,9 +181,19 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
     if (options.describe || options.listParams) {
         if (options.describe && options.listParams)
             throw UsageError("--describe and --list-params do not go together");
+        if (!options.presets.empty() || options.exportPreset || options.listPresets)
+            throw UsageError("--describe and --list-params do not go together with --preset, --export-preset or "
+                             "--list-presets");
         if (!positional.empty())
             throw UsageError(std::string(options.describe ? "--describe" : "--list-params") +
                              " takes no input or output");
+        return options;
+    }
+    if (positional.empty() && (options.exportPreset || options.listPresets)) {
+        if (options.frames || options.format || options.beforeAfter)
+            throw UsageError("--frames, --format and --before-after need INPUT and OUTPUT");
+        options.renders = false;
+        options.time = time.value_or(0.0);
         return options;
     }
     if (positional.size() != 2)
@@ -178,6 +213,8 @@ std::string usageText()
     return R"(usage: tessaline-render [options] INPUT OUTPUT
        tessaline-render --frames FIRST-LAST[xSTEP] [options] INPUT OUTPUT
        tessaline-render --list-params | --describe [--host VERSION] [--filmlight] [--bundle PATH]
+       tessaline-render [--preset [MODULE=]FILE ...] [--set NAME=VALUE ...]
+                        --export-preset FILE | --list-presets
 
 Applies the Tessaline OpenFX effect to an image or a numbered image sequence,
 loading the bundle as a grading application does.
@@ -200,6 +237,24 @@ Parameters
   --list-params         list the parameters with label, kind, default, range, choices
   --describe            print the effect's full description as JSON
 
+Looks
+  --preset FILE         load a whole look from a preset file, as "Load External
+                        Preset" does; repeatable: presets apply in command-line order,
+                        before any --set
+  --preset MODULE=FILE  load only one module's part of a preset file; MODULE is the
+                        module's parameter prefix (freqSep, halation, diffusion, grain)
+  --export-preset FILE  write the look (after --preset and --set) to FILE, replacing
+                        it, as "Export Preset" does
+  --list-presets        list the preset menus (whole look, then each module) for the
+                        DRT target in effect; --set preset_drt_target=aces13|aces20|rcm
+                        chooses another, --set "preset_global=LABEL" applies a listed look
+  With --export-preset or --list-presets, INPUT and OUTPUT may be left out: nothing is
+  rendered then. The plug-in's messages go to standard error (information ones not
+  with --quiet). A preset it refuses, or loads only with a warning (one written by an
+  older version: convert it first), and an export it cannot write stop the run with
+  status 1 before anything is rendered. Its questions are answered no, so that an
+  unattended run agrees to nothing it was not told to do.
+
 Rendering
   --time T              render time of a single frame (default 0)
   --render-scale S      render scale in (0, 1] (default 1)
@@ -212,13 +267,13 @@ Rendering
   --vram BYTES          FilmLight: grant BYTES of GPU memory to device 0 first
   --bundle PATH         the bundle folder (default: ../Tessaline.ofx.bundle beside
                         this program, else /usr/OFX/Plugins/Tessaline.ofx.bundle)
-  -q, --quiet           print errors only (no progress)
+  -q, --quiet           print errors and warnings only (no progress)
   -h, --help            this text
 
 Progress goes to standard error: a live line on a terminal, else a line per frame.
 Files are written under a temporary name and renamed when complete, so no output
 file is ever left half-written.
-Exit status: 0 done, 1 the render or a file failed, 2 the command line is wrong.
+Exit status: 0 done, 1 the render, a file or a preset failed, 2 the command line is wrong.
 
 Examples
   tessaline-render builtin:chart chart.exr --before-after chart_ba.png
@@ -227,6 +282,10 @@ Examples
       plates/shot.####.exr graded/shot.####.exr
   tessaline-render --frames 1-100x10 --format half scan.%04d.dpx preview/scan.%04d.exr
   tessaline-render --list-params | grep grain
+  tessaline-render --preset look.xml --preset grain=fine_grain.xml in.exr out.exr
+  tessaline-render --set "preset_global=Gentle 35mm" --set grain_grainSize=1.2 \
+      --export-preset my_look.xml
+  tessaline-render --set preset_drt_target=rcm --list-presets
 )";
 }
 

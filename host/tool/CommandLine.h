@@ -27,6 +27,13 @@ struct ChartSize {
     int height = 1080;
 };
 
+/// A look preset to load: the whole look, or one module's part of it.
+struct PresetLoad {
+    /// The module's name (its parameters' prefix); empty for the whole look.
+    std::string module;
+    std::string file;
+};
+
 /// Everything tessaline-render was asked to do.
 struct Options {
     bool help = false;
@@ -39,6 +46,12 @@ struct Options {
     std::optional<std::filesystem::path> bundle;
     /// --set NAME=VALUE in command-line order.
     std::vector<std::pair<std::string, std::string>> sets;
+    /// --preset [MODULE=]FILE in command-line order; they apply before the sets.
+    std::vector<PresetLoad> presets;
+    std::optional<std::string> exportPreset;
+    bool listPresets = false;
+    /// False when the run only exports or lists presets (no INPUT and OUTPUT).
+    bool renders = true;
     /// Render time of a single frame; a sequence renders each frame at its number.
     double time = 0.0;
     std::optional<FrameRange> frames;

@@ -63,13 +63,6 @@ bool holdsInOrder(const Strings& words, const Strings& wanted)
     return true;
 }
 
-Strings stringsOf(const Param& param, const char* property)
-{
-    const auto values = param.properties().values(property);
-    const auto* texts = values ? std::get_if<Strings>(&*values) : nullptr;
-    return texts != nullptr ? *texts : Strings{};
-}
-
 /// The error for a text that names no single option, with every option listed.
 UsageError notAChoice(const Param& param, std::string_view text, const Strings& labels, const Strings& values)
 {
@@ -85,6 +78,13 @@ UsageError notAChoice(const Param& param, std::string_view text, const Strings& 
 }
 
 } // namespace
+
+Strings stringsOf(const Param& param, const char* property)
+{
+    const auto values = param.properties().values(property);
+    const auto* texts = values ? std::get_if<Strings>(&*values) : nullptr;
+    return texts != nullptr ? *texts : Strings{};
+}
 
 int findChoice(const Strings& labels, std::string_view text)
 {

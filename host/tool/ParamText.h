@@ -15,6 +15,10 @@ namespace render {
 /// the choices of a choice) when the text does not fit.
 ofxhost::ParamValue parseParamText(const ofxhost::Param& param, std::string_view text);
 
+/// The texts of a string property of a parameter (its choice labels or
+/// values); empty when the parameter lacks it.
+std::vector<std::string> stringsOf(const ofxhost::Param& param, const char* property);
+
 /// The option that `text` names among `labels`: its index as a number, the
 /// label itself, or, when no label is the text, the one label that holds the
 /// text's words in order, ignoring case and punctuation ("ARRI LogC3" names

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ImageFiles.h"
+#include "LookPresets.h"
 #include "ParamTable.h"
 #include "ParamText.h"
 #include "Pipeline.h"
@@ -40,11 +41,12 @@ const char* pathName(ofxhost::RenderPath path)
     return "CPU path";
 }
 
-ofxhost::HostOptions hostOptions(const Options& options)
+ofxhost::HostOptions hostOptions(const Options& options, BatchDialogs& dialogs)
 {
     ofxhost::HostOptions hostOptions;
     hostOptions.filmLight = options.filmLight;
     hostOptions.ofxVersion = options.ofxVersion;
+    hostOptions.dialogs = &dialogs;
     return hostOptions;
 }
 
@@ -86,9 +88,10 @@ ofxhost::DescribeCapture withInstanceChoices(ofxhost::DescribeCapture capture, c
     return capture;
 }
 
-int describe(const Options& options, std::ostream& out)
+int describe(const Options& options, std::ostream& out, std::ostream& err)
 {
-    ofxhost::Host host(hostOptions(options));
+    BatchDialogs dialogs(err, options.quiet);
+    ofxhost::Host host(hostOptions(options, dialogs));
     loadPlugin(host, options);
     if (options.listParams)
         writeParamTable(out, withInstanceChoices(host.describeCapture(), host.createInstance()));
@@ -151,6 +154,29 @@ void applySets(ofxhost::Instance& instance, const Options& options, double time)
         }
         requireOk(status, "setting " + name);
     }
+}
+
+/// The look the command line asks for: presets, then sets; then the export
+/// and the preset menus when asked.
+void prepareLook(ofxhost::Instance& instance, BatchDialogs& dialogs, const Options& options, std::ostream& out,
+                 double time)
+{
+    loadPresets(instance, dialogs, options.presets, time);
+    applySets(instance, options, time);
+    if (options.exportPreset)
+        exportPreset(instance, dialogs, *options.exportPreset, time);
+    if (options.listPresets)
+        writePresetMenus(out, instance);
+}
+
+/// A run without INPUT and OUTPUT: the look is exported or listed, nothing rendered.
+int lookOnly(const Options& options, std::ostream& out, std::ostream& err)
+{
+    BatchDialogs dialogs(err, options.quiet);
+    ofxhost::Host host(hostOptions(options, dialogs));
+    loadPlugin(host, options);
+    prepareLook(host.createInstance(), dialogs, options, out, options.time);
+    return 0;
 }
 
 /// Reports every frame of a numbered input that is missing, by number.
@@ -238,18 +264,20 @@ ProgressStyle progressStyle(const Options& options, bool errIsTerminal)
     return errIsTerminal ? ProgressStyle::Live : ProgressStyle::Lines;
 }
 
-int renderFrames(const Options& options, std::ostream& err, bool errIsTerminal)
+int renderFrames(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
     checkOutputNames(options);
     const std::vector<FrameJob> jobs = frameJobs(options);
-    ofxhost::Host host(hostOptions(options));
+    BatchDialogs dialogs(err, options.quiet);
+    ofxhost::Host host(hostOptions(options, dialogs));
     loadPlugin(host, options);
     if (options.vramBytes)
         requireOk(host.setAllocatedVram(*options.vramBytes, 0), "granting GPU memory");
     ofxhost::Instance& instance = host.createInstance();
-    applySets(instance, options, jobs.front().time);
+    // The inputs are checked first: a run that cannot render exports nothing either.
     requireInputFrames(options, jobs);
     const FrameSource source(options);
+    prepareLook(instance, dialogs, options, out, jobs.front().time);
 
     Progress progress(err, progressStyle(options, errIsTerminal), jobs.size());
     // Frame i+1 is read and frame i-1 written while frame i renders.
@@ -309,8 +337,9 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return 0;
     }
     try {
-        return options.describe || options.listParams ? describe(options, out)
-                                                       : renderFrames(options, err, errIsTerminal);
+        if (options.describe || options.listParams)
+            return describe(options, out, err);
+        return options.renders ? renderFrames(options, out, err, errIsTerminal) : lookOnly(options, out, err);
     } catch (const UsageError& e) {
         return usageFailure(e);
     } catch (const std::exception& e) {

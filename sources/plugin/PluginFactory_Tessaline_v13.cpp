@@ -6,6 +6,7 @@
 #include "framework/GlobalPage.h"
 #include "framework/HostExtensions.h"
 #include "framework/ModuleDescribeContext.h"
+#include "plugin/HostDialogs.h"
 #include "plugin/TessalinePlugin.h"
 #include "presets/DrtTargets.h"
 #include "presets/PresetLibrary.h"
@@ -61,14 +62,23 @@ void logFailedAction(const char* action, const std::string& what, OfxStatus stat
     writeLogLine(std::string(action) + " failed: " + what + " (" + (name ? name : std::to_string(status)) + ")",
                  kLogError, false);
 }
+
+/// The GPU path's error messages, for a host that answers the dialogs itself.
+void showErrorToHost(const std::string& title, const std::string& text) {
+    PluginFactory_Tessaline_v13::instance().getDialogs().showInfoMessage(title, text, kDialogIconError, "OK");
+}
 } // namespace
 
 PluginFactory_Tessaline_v13::PluginFactory_Tessaline_v13()
-    : OFX::PluginFactoryHelper<PluginFactory_Tessaline_v13>("pavo.tessaline.1.3", 1, 3), dialogs_(&systemDialogs()) {}
+    : OFX::PluginFactoryHelper<PluginFactory_Tessaline_v13>("pavo.tessaline.1.3", 1, 3) {}
 
 PluginFactory_Tessaline_v13::~PluginFactory_Tessaline_v13() = default;
 
-void PluginFactory_Tessaline_v13::setDialogs(IDialogs* dialogs) { dialogs_ = dialogs ? dialogs : &systemDialogs(); }
+IDialogs& PluginFactory_Tessaline_v13::getDialogs() const {
+    if (dialogs_) return *dialogs_;
+    if (hostDialogs_) return *hostDialogs_;
+    return systemDialogs();
+}
 
 PluginFactory_Tessaline_v13& PluginFactory_Tessaline_v13::instance() {
     static PluginFactory_Tessaline_v13 factory;
@@ -83,6 +93,7 @@ void PluginFactory_Tessaline_v13::load() {
     hostLabel_ = host.hostLabel;
     hostIsBackground_ = host.hostIsBackground;
     detectFilmLightHost();
+    fetchHostDialogs();
     makeUserFolders();
     if (!logger_)
         logger_ = std::make_unique<PluginLog>(getProductName(), getVersionMajor(), getVersionMinor(), getVersionPatch(),
@@ -103,6 +114,13 @@ void PluginFactory_Tessaline_v13::detectFilmLightHost() {
     detected = true;
 }
 
+void PluginFactory_Tessaline_v13::fetchHostDialogs() {
+    // Asked at every load: the suite belongs to the host that loads us.
+    auto* suite =
+        static_cast<const TessalineHostDialogsSuiteV1*>(OFX::fetchOptionalSuite(kTessalineHostDialogsSuite, 1));
+    hostDialogs_ = suite && suite->chooseFile && suite->showMessage ? std::make_unique<HostDialogs>(*suite) : nullptr;
+}
+
 void PluginFactory_Tessaline_v13::makeUserFolders() const {
     // On a new account the data folder above ours may not exist yet.
     const std::string maker = makerFolder();
@@ -118,6 +136,7 @@ void PluginFactory_Tessaline_v13::unload() {
     destroyDevicePipelines();
     setErrorBoxPresenter(nullptr);
     imguiUI::shutdown();
+    hostDialogs_.reset();
     if (logger_) {
         writeLogLine("Turning off the lights.", kLogInfo, false);
         logger_.reset();
@@ -157,7 +176,7 @@ void PluginFactory_Tessaline_v13::describeInContext(OFX::ImageEffectDescriptor& 
     bundlePath_ = desc.props().getString(kOfxPluginPropFilePath) + kPathSeparator;
     writeLogLine("Bundle path: " + bundlePath_, kLogInfo, false);
     imguiUI::start("pavo.tessaline.", bundlePath_, getProductName(), userFolder_);
-    setErrorBoxPresenter(&showErrorDialog);
+    setErrorBoxPresenter(hostDialogs_ ? &showErrorToHost : &showErrorDialog);
     if (!presetLibrary_) presetLibrary_ = std::make_unique<PresetLibrary>(*this);
 
     const OFX::ClipDescriptor source = desc.defineClip(kOfxImageEffectSimpleSourceClipName);

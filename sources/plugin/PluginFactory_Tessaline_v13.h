@@ -9,6 +9,8 @@
 
 namespace PAVO {
 
+class HostDialogs;
+
 /// The one plug-in factory of the process: identity, description, the
 /// process-level actions and the objects that outlive instances.
 class PluginFactory_Tessaline_v13 : public OFX::PluginFactoryHelper<PluginFactory_Tessaline_v13>, public IBaseFactory {
@@ -40,22 +42,26 @@ public:
     std::string getPlatformName() const override { return "linux"; }
     PresetLibrary* getPresetLibrary() const override { return presetLibrary_.get(); }
     PluginLog* getLogger() const override { return logger_.get(); }
-    IDialogs& getDialogs() const override { return *dialogs_; }
+    /// The dialogs given with setDialogs, else the host's when it offers its
+    /// dialogs suite, else the system's.
+    IDialogs& getDialogs() const override;
 
     /// Replaces the dialogs that ask the user (tests answer with their own);
-    /// null goes back to the system's dialogs.
-    void setDialogs(IDialogs* dialogs);
+    /// null goes back to the host's or the system's.
+    void setDialogs(IDialogs* dialogs) { dialogs_ = dialogs; }
 
     /// The factory of this process, created on first use.
     static PluginFactory_Tessaline_v13& instance();
 
 private:
     void detectFilmLightHost();
+    void fetchHostDialogs();
     void makeUserFolders() const;
 
     std::unique_ptr<PluginLog> logger_;
     std::unique_ptr<PresetLibrary> presetLibrary_;
-    IDialogs* dialogs_;
+    IDialogs* dialogs_ = nullptr;
+    std::unique_ptr<HostDialogs> hostDialogs_;
     std::string bundlePath_;
     std::string userFolder_;
     std::string hostName_;

@@ -100,6 +100,7 @@ bool handlePresetCommand(IPresetInstance& instance, IDialogs& dialogs, OFX::Chan
             wrapper = &library->wrapperForPath(value);
         } catch (const std::exception& e) {
             writeLogLine("Preset " + value + " was not loaded: " + e.what(), kLogWarning, false);
+            showNotValidPreset(dialogs, factory.getProductName());
             recordOutcome(instance, request, nullptr, false);
             return true;
         }

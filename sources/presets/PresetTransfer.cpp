@@ -39,6 +39,10 @@ void showNotLoaded(IDialogs& dialogs, const std::string& product, const std::str
 }
 } // namespace
 
+void showNotValidPreset(IDialogs& dialogs, const std::string& productName) {
+    showNotLoaded(dialogs, productName, kNotValidMessage, kDialogIconWarning);
+}
+
 std::unique_ptr<PluginPreset> buildPluginPreset(IPresetInstance& instance, bool withValues) {
     auto preset = std::make_unique<PluginPreset>();
     IBaseFactory& f = instance.presetFactory();
@@ -94,6 +98,7 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
     std::string text, error;
     if (!readPresetFile(path, text, error) || !preset->readXmlText(text, error)) {
         refusedInLog(error);
+        showNotValidPreset(dialogs, product);
         return false;
     }
 
@@ -104,7 +109,7 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
         minor = preset->minorVersion();
     } catch (const std::exception& e) {
         refusedInLog(std::string("its version members hold no usable number (") + e.what() + ")");
-        showNotLoaded(dialogs, product, kNotValidMessage, kDialogIconWarning);
+        showNotValidPreset(dialogs, product);
         return false;
     }
     const int32_t ourMajor = f.getVersionMajor(), ourMinor = f.getVersionMinor();
@@ -112,7 +117,7 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
     const std::string ourVersion = std::to_string(ourMajor) + "." + std::to_string(ourMinor);
     if (preset->pluginName() != product) {
         refusedInLog("it was written by \"" + preset->pluginName() + "\"");
-        showNotLoaded(dialogs, product, kNotValidMessage, kDialogIconWarning);
+        showNotValidPreset(dialogs, product);
         return false;
     }
     if (major != ourMajor) {
@@ -152,7 +157,7 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
         }
     } catch (const PresetValueError& e) {
         refusedInLog(e.what());
-        showNotLoaded(dialogs, product, kNotValidMessage, kDialogIconWarning);
+        showNotValidPreset(dialogs, product);
         return false;
     }
 
@@ -188,6 +193,10 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
             }
         }
         refusedInLog(std::string("setting its values failed (") + e.what() + "); the look was put back");
+        showNotLoaded(dialogs, product,
+                      "The host refused a value of this preset (" + std::string(e.what()) +
+                          "), so the look was put back as it was.",
+                      kDialogIconError);
         return false;
     }
     return true;

@@ -28,9 +28,13 @@ std::string defaultExportFileName(const std::string& productName);
 /// A failure is reported to the user with the path and the reason.
 void exportPreset(IPresetInstance& instance, IDialogs& dialogs);
 
+/// Tells the user that a file is not a preset this plug-in can load.
+void showNotValidPreset(IDialogs& dialogs, const std::string& productName);
+
 /// Loads `wrapper`'s file into the whole look (target "global") or one module.
 /// The file is read and every value checked before the first parameter is set,
-/// so a refused file changes nothing. `reason` is the change that asked for the
+/// so a refused file changes nothing, and every refusal is shown to the user
+/// with a warning or an error icon. `reason` is the change that asked for the
 /// load: only a user's own choice is told about an older preset version.
 bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrapper& wrapper, const std::string& target,
                 OFX::ChangeReason reason);

@@ -3,59 +3,31 @@
 // progress, and the failures that must leave nothing behind.
 
 #include "ImageFiles.h"
-#include "RenderCommand.h"
+#include "RenderRunTest.h"
 #include "TestChart.h"
-#include "support/TempHome.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Arguments = std::vector<std::string>;
-using Strings = std::vector<std::string>;
+using rendertest::Arguments;
+using rendertest::bytesOf;
+using rendertest::Strings;
 
 // A small chart keeps the renders quick.
 const std::string kChart = "builtin:chart:64x36";
 
-class RenderCommandTest : public ::testing::Test {
+class RenderCommandTest : public rendertest::RenderRunTest {
 protected:
-    RenderCommandTest() { fs::create_directory(folder_); }
+    RenderCommandTest() : RenderRunTest(TESSALINE_FIXTURE_BUNDLE) {}
 
-    int run(Arguments arguments, bool errIsTerminal = false)
-    {
-        arguments.insert(arguments.begin(), {"--bundle", TESSALINE_FIXTURE_BUNDLE});
-        out_.str("");
-        err_.str("");
-        return render::run(arguments, out_, err_, errIsTerminal);
-    }
-    std::string file(const std::string& name) const { return (folder_ / name).string(); }
-    /// Every file and folder under the image folder, relative and sorted.
-    Strings contents() const
-    {
-        Strings names;
-        for (const auto& entry : fs::recursive_directory_iterator(folder_))
-            names.push_back(fs::relative(entry.path(), folder_).string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     /// Writes an image file of the small chart in the given layout.
     void writeChart(const std::string& name, const render::FileLayout& layout)
     {
         render::writeImage(file(name), render::makeTestChart(64, 36), layout).commit();
     }
-
-    testsupport::TempHome home_;
-    const fs::path folder_ = home_.root() / "images";
-    std::ostringstream out_;
-    std::ostringstream err_;
 };
 
 /// Counts pixels whose colour differs from the chart's (of the image's size) times `gain` plus `offset` (alpha kept).
@@ -77,12 +49,6 @@ int pixelsDifferingFromChart(const ofxhost::ImageBuffer& image, float gain, floa
         }
     }
     return differing;
-}
-
-std::string bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST_F(RenderCommandTest, DescribePrintsJson)

@@ -1,12 +1,14 @@
-// The multi-thread, memory and message suites, called as a plug-in calls them.
+// The multi-thread, memory, message and dialogs suites, called as a plug-in calls them.
 
 #include "support/TempHome.h"
 
+#include <ofxhost/DialogAnswerer.h>
 #include <ofxhost/Host.h>
 
 #include <ofx/ofxMemory.h>
 #include <ofx/ofxMessage.h>
 #include <ofx/ofxMultiThread.h>
+#include <ofx/ofxTessalineDialogs.h>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,66 @@ TEST_F(RuntimeSuitesTest, MessagesAreFormattedAndRecorded)
     EXPECT_EQ(recorded[0].type, kOfxMessageError);
     EXPECT_EQ(recorded[0].id, "id");
     EXPECT_EQ(recorded[0].text, "disk has 90%");
+}
+
+TEST_F(RuntimeSuitesTest, DialogsAreNotOfferedWithoutAnAnswerer)
+{
+    EXPECT_EQ(host_.fetchSuite(kTessalineHostDialogsSuite, 1), nullptr);
+}
+
+/// Answers questions as told and records what it was asked.
+class RecordingAnswerer : public ofxhost::DialogAnswerer {
+public:
+    bool yes = false;
+    std::vector<ofxhost::MessageKind> kinds;
+    ofxhost::FileRequest request;
+
+    std::string chooseFile(const ofxhost::FileRequest& asked) override
+    {
+        request = asked;
+        return "/picked/" + asked.proposedName;
+    }
+    bool showMessage(ofxhost::MessageKind kind, const std::string&, const std::string&) override
+    {
+        kinds.push_back(kind);
+        return yes;
+    }
+};
+
+TEST(DialogsSuiteTest, QuestionsGetTheAnswerersReplyAndPickersItsPath)
+{
+    testsupport::TempHome home;
+    RecordingAnswerer answerer;
+    ofxhost::HostOptions options;
+    options.dialogs = &answerer;
+    ofxhost::Host host(options);
+    const auto* dialogs =
+        static_cast<const TessalineHostDialogsSuiteV1*>(host.fetchSuite(kTessalineHostDialogsSuite, 1));
+    ASSERT_NE(dialogs, nullptr);
+
+    struct Case {
+        const char* kind;
+        bool yes;
+        OfxStatus expected;
+    };
+    const std::vector<Case> cases = {
+        {kOfxMessageQuestion, true, kOfxStatReplyYes}, {kOfxMessageQuestion, false, kOfxStatReplyNo},
+        {kOfxMessageWarning, true, kOfxStatOK},        {kOfxMessageLog, true, kOfxStatErrValue},
+    };
+    for (const Case& c : cases) {
+        answerer.yes = c.yes;
+        EXPECT_EQ(dialogs->showMessage(c.kind, "title", "text"), c.expected) << c.kind << c.yes;
+    }
+    EXPECT_EQ(answerer.kinds, (std::vector<ofxhost::MessageKind>{ofxhost::MessageKind::Question,
+                                                                  ofxhost::MessageKind::Question,
+                                                                  ofxhost::MessageKind::Warning}));
+
+    const char* path = nullptr;
+    ASSERT_EQ(dialogs->chooseFile(1, "Export", "look.xml", "xml", &path), kOfxStatOK);
+    EXPECT_STREQ(path, "/picked/look.xml");
+    EXPECT_TRUE(answerer.request.forSaving);
+    EXPECT_EQ(answerer.request.title, "Export");
+    EXPECT_EQ(answerer.request.extension, "xml");
 }
 
 } // namespace

@@ -15,6 +15,9 @@ namespace {
 using presettest::PresetDoc;
 using presettest::writeFile;
 
+const std::string kNotValid =
+    "This file is not a valid preset file.\n\nPlease contact the support if you need assistance.";
+
 /// A double written with six decimals and read back in single precision.
 double sixDecimalsInFloat(double value) {
     char text[64];
@@ -162,8 +165,6 @@ TEST_F(PresetLoadTest, VersionRules) {
         "This preset was created in Tessaline v1.2. Your current plugin version is v1.3.\nThe preset has been loaded, "
         "but unexpected changes in the look may occur. Please review the result carefully to ensure consistency.\n\n"
         "We recommend converting the preset using the Preset Converter available here:";
-    const std::string notValid =
-        "This file is not a valid preset file.\n\nPlease contact the support if you need assistance.";
     const std::vector<VersionCase> cases{
         {"same version", "Tessaline", "1", "3", OFX::ChangeReason::UserEdited, true, "", ""},
         {"older minor, chosen by the user", "Tessaline", "1", "2", OFX::ChangeReason::UserEdited, true,
@@ -177,7 +178,7 @@ TEST_F(PresetLoadTest, VersionRules) {
         {"other major", "Tessaline", "2", "0", OFX::ChangeReason::UserEdited, false, "Tessaline - Preset not loaded",
          "This preset was created with a different version of Tessaline. It cannot be loaded."},
         {"other product", "Vellichor", "1", "3", OFX::ChangeReason::UserEdited, false, "Tessaline - Preset not loaded",
-         notValid},
+         kNotValid},
     };
     start();
     PAVO::TessalinePlugin& effect = plugin(*instance);
@@ -431,8 +432,14 @@ TEST_F(PresetLoadTest, MalformedFilesLeaveTheLookUntouched) {
             writeFile(file, bad.text);
         for (const char* button : {"global_preset_load_external", "grain_preset_load_external"}) {
             const auto before = values(*instance);
+            dialogs.shown.clear();
             loadExternal(button, file);
             EXPECT_EQ(values(*instance), before) << button;
+            // Whatever the reason, the user is told that the file was not loaded.
+            ASSERT_EQ(dialogs.shown.size(), 1u) << button;
+            EXPECT_EQ(dialogs.shown[0].title, "Tessaline - Preset not loaded") << button;
+            EXPECT_EQ(dialogs.shown[0].message, kNotValid) << button;
+            EXPECT_EQ(dialogs.shown[0].icon, 1) << button;
         }
         EXPECT_NE(logText().find(bad.logged), std::string::npos) << bad.logged;
         EXPECT_FALSE(plugin(*instance).applyingPreset());
@@ -441,6 +448,22 @@ TEST_F(PresetLoadTest, MalformedFilesLeaveTheLookUntouched) {
     instance->setParam("last_grain_preset", std::string("[USER] Mine"));
     instance->setParam("grain_grainSize", 1.5);
     EXPECT_EQ(text("last_grain_preset"), "[USER] Mine (*)");
+}
+
+TEST_F(PresetLoadTest, AListedPresetWhoseFileVanishedIsRefusedWithTheNotValidDialog) {
+    PresetDoc look;
+    writeFile(userPreset("Mine.xml"), look.text());
+    start();
+    const std::string mine = userPreset("Mine.xml").string();
+    std::filesystem::remove(mine);
+    for (const char* menu : {"preset_global", "grain_preset"}) {
+        dialogs.shown.clear();
+        instance->setParam(menu, mine);
+        ASSERT_EQ(dialogs.shown.size(), 1u) << menu;
+        EXPECT_EQ(dialogs.shown[0].message, kNotValid) << menu;
+        EXPECT_EQ(dialogs.shown[0].icon, 1) << menu;
+        EXPECT_EQ(text(menu), "custom") << menu; // back to the recalled value
+    }
 }
 
 TEST_F(PresetLoadTest, UnknownMembersAreIgnored) {

@@ -6,6 +6,8 @@
 
 namespace ofxhost {
 
+class DialogAnswerer;
+
 /// The version of OpenFX a host implements. A 1.4 host knows no string-choice
 /// parameters, colour management, CUDA, Metal or OpenCL rendering, and no
 /// "OfxImageEffectPropNoSpatialAwareness": setting those is refused as unknown.
@@ -25,6 +27,9 @@ struct HostOptions {
     std::vector<std::string> refusedEffectProperties;
     /// Announces the CPU CUDA runtime with kTessalineHostPropCudaCpuRuntime = 1 (a 1.5 host only).
     bool announceCpuRuntime = true;
+    /// Answers the plug-in's dialogs through "TessalineHostDialogsSuite" v1;
+    /// null: the suite is not offered. Not owned; must outlive the host.
+    DialogAnswerer* dialogs = nullptr;
 
     bool atLeast15() const { return ofxVersion == OfxVersion::V1_5; }
 };
