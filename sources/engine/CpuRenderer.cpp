@@ -21,4 +21,10 @@ bool renderCpuFrame(const TessalineCpuFrame& frame) {
     return true;
 }
 
+TessalineRenderCpuFrame cpuRenderer() {
+    return [](const TessalineCpuFrame* frame) { return renderCpuFrame(*frame); };
+}
+
+void releaseCpuRenderer() {}
+
 } // namespace PAVO

@@ -28,16 +28,27 @@ struct TessalineCpuFrame {
     TessalineLogLine log;
 };
 
-/// The library's entry: renders the frame; false when it failed (the reason
-/// is in the log).
+/// The library's entries: render the frame (false when it failed, the reason
+/// in the log); free the images it keeps between frames.
 using TessalineRenderCpuFrame = bool (*)(const TessalineCpuFrame* frame);
+using TessalineReleaseCpuRenderer = void (*)();
 }
 
 namespace PAVO {
 
-/// The library's file name beside the plug-in binary, and its entry's name.
+/// The library's file name beside the plug-in binary, and its entries' names.
 inline constexpr const char* kCpuRendererFile = "TessalineCpuRenderer.so";
 inline constexpr const char* kCpuRendererEntry = "tessalineRenderCpuFrame";
+inline constexpr const char* kCpuRendererReleaseEntry = "tessalineReleaseCpuRenderer";
+
+/// This build's CPU renderer: its own stages on the CPU runtime, or the
+/// library a CUDA build carries, loaded at the first call. Null when the
+/// library cannot be loaded (said once in the log).
+TessalineRenderCpuFrame cpuRenderer();
+
+/// At unload: frees the images a loaded library keeps between frames. (A CPU
+/// build's own are freed with the device pipelines.)
+void releaseCpuRenderer();
 
 /// Renders `frame` in this binary: a CPU-runtime build only.
 bool renderCpuFrame(const TessalineCpuFrame& frame);

@@ -23,3 +23,5 @@ extern "C" __attribute__((visibility("default"))) bool tessalineRenderCpuFrame(c
     }
     return false;
 }
+
+extern "C" __attribute__((visibility("default"))) void tessalineReleaseCpuRenderer() { PAVO::destroyDevicePipelines(); }

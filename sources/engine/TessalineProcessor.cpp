@@ -7,10 +7,6 @@
 
 #include <ofxsupport/Exceptions.h>
 
-#if defined(TESSALINE_GPU_BACKEND_CUDA)
-#include <dlfcn.h>
-#endif
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -84,38 +80,6 @@ void fanOutOnHostThreads(unsigned count, void (*work)(void*, unsigned, unsigned)
     OFX::runOnHostThreads(count, [&](unsigned index, unsigned n) { work(context, index, n); });
 }
 
-#if defined(TESSALINE_GPU_BACKEND_CUDA)
-/// The CPU renderer library beside this binary; null, after saying why in the
-/// log, when it cannot be loaded.
-TessalineRenderCpuFrame loadCpuRenderer() {
-    Dl_info self{};
-    std::string path = kCpuRendererFile;
-    if (dladdr(reinterpret_cast<const void*>(&fanOutOnHostThreads), &self) != 0 && self.dli_fname) {
-        const std::string binary = self.dli_fname;
-        path = binary.substr(0, binary.find_last_of('/') + 1) + kCpuRendererFile;
-    }
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* entry = library ? dlsym(library, kCpuRendererEntry) : nullptr;
-    if (!entry) {
-        const char* why = dlerror();
-        writeLogLine("The CPU renderer " + path + " could not be loaded (" + (why ? why : "no entry") +
-                         "): frames on the CPU path are copied through.",
-                     kLogError, false);
-    }
-    return reinterpret_cast<TessalineRenderCpuFrame>(entry);
-}
-#endif
-
-/// This build's CPU renderer: its own stages on the CPU runtime, or the
-/// library a CUDA build carries.
-TessalineRenderCpuFrame cpuRenderer() {
-#if defined(TESSALINE_GPU_BACKEND_CUDA)
-    static const TessalineRenderCpuFrame loaded = loadCpuRenderer();
-    return loaded;
-#else
-    return [](const TessalineCpuFrame* frame) { return renderCpuFrame(*frame); };
-#endif
-}
 } // namespace
 
 void TessalineProcessor::gatherSettings(double time, double requiredVram) {

@@ -1,5 +1,6 @@
 #include "plugin/PluginFactory_Tessaline_v13.h"
 
+#include "engine/CpuRenderer.h"
 #include "engine/Dispatcher.h"
 #include "engine/ErrorBox.h"
 #include "engine/ModuleList.h"
@@ -134,6 +135,7 @@ void PluginFactory_Tessaline_v13::makeUserFolders() const {
 void PluginFactory_Tessaline_v13::unload() {
     presetLibrary_.reset();
     destroyDevicePipelines();
+    releaseCpuRenderer();
     setErrorBoxPresenter(nullptr);
     imguiUI::shutdown();
     hostDialogs_.reset();
