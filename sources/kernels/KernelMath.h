@@ -106,9 +106,12 @@ TESSALINE_HD F smallIntToFloat(const I& i) {
 
 template <class F, class I>
 TESSALINE_HD F exp2Approx(const F& x) {
-    // Outside [-126, 128) the result is 0 (denormals flush), +inf or the NaN itself.
-    const auto inRange = (x >= -126.f) & (x < 128.f);
-    const F xr = select(inRange, x, splat<F>(0.f));
+    // Outside [-126, 128) the result is 0 (denormals flush), +inf or the NaN itself,
+    // chosen at the end; meanwhile x is clamped so that 2^n stays representable.
+    // (Clamped with two selects rather than one on a combined range mask: a
+    // mask made of two comparisons stops GCC vectorising a loop that chains
+    // logarithms and exponentials, such as the gamut compression's.)
+    const F xr = select(x < -126.f, splat<F>(-126.f), select(x < 128.f, x, splat<F>(128.f)));
     // x = n + f with n the nearest integer: adding 1.5 · 2^23 rounds to an integer.
     const F shifted = xr + 12582912.f;
     const I n = std::bit_cast<I>(shifted) - 0x4B400000;
@@ -143,11 +146,11 @@ TESSALINE_HD F log2Approx(const F& x) {
     const F t = (m - 1.f) / (m + 1.f);
     const F t2 = t * t;
     const F p = (2.88539008f + 0.961798839f * t2) + (t2 * t2) * (0.576715186f + 0.431717697f * t2);
-    const F result = select(exponentBits == 0xFF, x, e + t * p);
-    // Zero and denormals (flushed to zero) give -inf, negatives NaN, +inf and NaN themselves.
-    const F nonPositive = select(exponentBits == 0, splat<F>(-std::numeric_limits<float>::infinity()),
-                                 splat<F>(std::numeric_limits<float>::quiet_NaN()));
-    return select((exponentBits != 0) & (bits >= 0), result, nonPositive);
+    // +inf and NaN give themselves, negatives NaN, zero and denormals (flushed
+    // to zero) -inf: chained selects, as in exp2Approx.
+    F r = select(exponentBits == 0xFF, x, e + t * p);
+    r = select(bits < 0, splat<F>(std::numeric_limits<float>::quiet_NaN()), r);
+    return select(exponentBits == 0, splat<F>(-std::numeric_limits<float>::infinity()), r);
 }
 #endif
 
