@@ -50,13 +50,21 @@ ofxhost::HostOptions hostOptions(const Options& options, BatchDialogs& dialogs)
     return hostOptions;
 }
 
-void loadPlugin(ofxhost::Host& host, const Options& options)
-{
-    const std::filesystem::path bundle = options.bundle ? *options.bundle : defaultBundle();
-    const ofxhost::LoadOutcome outcome = host.load(bundle);
-    if (!outcome.ok())
-        throw HostError("the plug-in failed " + outcome.failedAction + ": " + statusName(outcome.status));
-}
+/// Our host as the command line asks for it, with the plug-in loaded and its
+/// dialogs answered on `err`.
+struct LoadedPlugin {
+    BatchDialogs dialogs;
+    ofxhost::Host host;
+
+    LoadedPlugin(const Options& options, std::ostream& err)
+        : dialogs(err, options.quiet), host(hostOptions(options, dialogs))
+    {
+        const std::filesystem::path bundle = options.bundle ? *options.bundle : defaultBundle();
+        const ofxhost::LoadOutcome outcome = host.load(bundle);
+        if (!outcome.ok())
+            throw HostError("the plug-in failed " + outcome.failedAction + ": " + statusName(outcome.status));
+    }
+};
 
 void requireOk(OfxStatus status, const std::string& what)
 {
@@ -90,9 +98,8 @@ ofxhost::DescribeCapture withInstanceChoices(ofxhost::DescribeCapture capture, c
 
 int describe(const Options& options, std::ostream& out, std::ostream& err)
 {
-    BatchDialogs dialogs(err, options.quiet);
-    ofxhost::Host host(hostOptions(options, dialogs));
-    loadPlugin(host, options);
+    LoadedPlugin loaded(options, err);
+    ofxhost::Host& host = loaded.host;
     if (options.listParams)
         writeParamTable(out, withInstanceChoices(host.describeCapture(), host.createInstance()));
     else
@@ -172,10 +179,8 @@ void prepareLook(ofxhost::Instance& instance, BatchDialogs& dialogs, const Optio
 /// A run without INPUT and OUTPUT: the look is exported or listed, nothing rendered.
 int lookOnly(const Options& options, std::ostream& out, std::ostream& err)
 {
-    BatchDialogs dialogs(err, options.quiet);
-    ofxhost::Host host(hostOptions(options, dialogs));
-    loadPlugin(host, options);
-    prepareLook(host.createInstance(), dialogs, options, out, options.time);
+    LoadedPlugin loaded(options, err);
+    prepareLook(loaded.host.createInstance(), loaded.dialogs, options, out, options.time);
     return 0;
 }
 
@@ -268,16 +273,15 @@ int renderFrames(const Options& options, std::ostream& out, std::ostream& err, b
 {
     checkOutputNames(options);
     const std::vector<FrameJob> jobs = frameJobs(options);
-    BatchDialogs dialogs(err, options.quiet);
-    ofxhost::Host host(hostOptions(options, dialogs));
-    loadPlugin(host, options);
+    LoadedPlugin loaded(options, err);
+    ofxhost::Host& host = loaded.host;
     if (options.vramBytes)
         requireOk(host.setAllocatedVram(*options.vramBytes, 0), "granting GPU memory");
     ofxhost::Instance& instance = host.createInstance();
     // The inputs are checked first: a run that cannot render exports nothing either.
     requireInputFrames(options, jobs);
     const FrameSource source(options);
-    prepareLook(instance, dialogs, options, out, jobs.front().time);
+    prepareLook(instance, loaded.dialogs, options, out, jobs.front().time);
 
     Progress progress(err, progressStyle(options, errIsTerminal), jobs.size());
     // Frame i+1 is read and frame i-1 written while frame i renders.

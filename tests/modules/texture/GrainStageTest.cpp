@@ -4,6 +4,7 @@
 // frame's grain depending on nothing but its seed, frame, grid and settings.
 
 #include "StageHarness.h"
+#include "TextureDefaults.h"
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "modules/grain/GrainStage.h"
@@ -25,21 +26,7 @@ using PAVO::TexSurf;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-/// The module's parameter defaults, switched on, as the settings record holds them.
-GrainSettings defaults() {
-    GrainSettings g{};
-    g.enabled = true;
-    g.layerBlur0 = 0.505f, g.layerBlur1 = 0.688f, g.layerBlur2 = 0.5f;
-    g.spatialGlobalOffset = 0.5f, g.decorrelation = 0.f, g.size = 1.2f, g.anamorphicCoeff = 1.f;
-    g.luma0 = g.luma1 = g.luma2 = g.luma3 = g.luma4 = g.luma5 = 0.05f;
-    g.edgeBlend = 0.4f, g.edgeBlur = 0.1f, g.blend = 0.05f, g.globalSat = 1.f, g.curatedBlend = 1.f;
-    g.tetraHueR = 0.578f, g.tetraHueG = 0.248f, g.tetraHueB = 0.009f;
-    g.tetraHueC = 0.119f, g.tetraHueM = 0.743f, g.tetraHueY = -0.009f;
-    g.tetraSatR = 0.55f, g.tetraSatG = 0.808f, g.tetraSatB = 1.f;
-    g.tetraSatC = 0.863f, g.tetraSatM = 0.44f, g.tetraSatY = 0.881f;
-    g.separationStrength = 1.2f, g.separationPivot = 0.055f, g.visuSolid = 0.414f, g.timeStep = 1;
-    return g;
-}
+using texture_defaults::grain;
 
 /// The ">> advanced" row of the curated colours: all hues 0, all saturations 1.
 GrainSettings advancedColours(GrainSettings g) {
@@ -322,7 +309,7 @@ TEST(GrainComposition, FollowsItsStepsForEverySetting) {
     };
     std::vector<Case> cases;
     const auto with = [&](const char* name, const std::function<void(GrainSettings&)>& change) {
-        GrainSettings g = defaults();
+        GrainSettings g = grain();
         change(g);
         cases.push_back({name, g});
     };
@@ -371,11 +358,11 @@ TEST(GrainComposition, CuratedBlendZeroLeavesEachChannelItsOwnGrain) {
     const auto otherGreenAndBlue = [](const std::function<Colour(int, int)>& f) {
         return [f](int x, int y) { return Colour{f(x, y)[0], -f(x, y)[2], 0.5 * f(x, y)[1]}; };
     };
-    GrainSettings uncoloured = defaults();
+    GrainSettings uncoloured = grain();
     uncoloured.curatedBlend = 0.f;
     double largestMix[2] = {};
     for (const int mapped : {0, 1}) {
-        const GrainSettings& g = mapped ? defaults() : uncoloured;
+        const GrainSettings& g = mapped ? grain() : uncoloured;
         const CompositionFrame a(g), b(g, otherGreenAndBlue(fineAt), otherGreenAndBlue(coarseAt));
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
@@ -386,7 +373,7 @@ TEST(GrainComposition, CuratedBlendZeroLeavesEachChannelItsOwnGrain) {
 }
 
 TEST(GrainComposition, GrainSaturationZeroGivesTheSameOffsetInEveryChannel) {
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.globalSat = 0.f, g.blend = 0.4f;
     const CompositionFrame frame(g);
     for (int y = 0; y < kH; ++y)
@@ -398,7 +385,7 @@ TEST(GrainComposition, GrainSaturationZeroGivesTheSameOffsetInEveryChannel) {
 }
 
 TEST(GrainComposition, AdvancedColoursMakeTheColourMapTheIdentity) {
-    const GrainSettings advanced = advancedColours(defaults());
+    const GrainSettings advanced = advancedColours(grain());
     const std::array<PAVO::Rgb, 6> k = PAVO::grainCorners(advanced);
     const float expected[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}}; // R G B C M Y
     for (int i = 0; i < 6; ++i) {
@@ -419,7 +406,7 @@ TEST(GrainComposition, AdvancedColoursMakeTheColourMapTheIdentity) {
 
 TEST(GrainComposition, TheRedCornerHasANegativeBlueAtTheDefaultHue) {
     // h = 1.578 lies beyond the last sector's start: t = 6 (1 − h) < 0.
-    const PAVO::Rgb red = PAVO::grainCorners(defaults())[0];
+    const PAVO::Rgb red = PAVO::grainCorners(grain())[0];
     EXPECT_NEAR(red.b, -0.98, 0.005);
     EXPECT_NEAR(red.r, 0.673, 0.001);
     EXPECT_NEAR(red.g, 0.303, 0.001);
@@ -428,7 +415,7 @@ TEST(GrainComposition, TheRedCornerHasANegativeBlueAtTheDefaultHue) {
 TEST(GrainComposition, EdgeBlendRemovesOrDoublesTheGrainOnStrongEdges) {
     // Pixels whose blurred edge magnitude reaches 1: blend 1 leaves no grain,
     // −1 twice the grain of blend 0.
-    GrainSettings none = defaults(), removed = defaults(), doubled = defaults();
+    GrainSettings none = grain(), removed = grain(), doubled = grain();
     none.edgeBlend = 0.f, removed.edgeBlend = 1.f, doubled.edgeBlend = -1.f;
     const CompositionFrame plain(none), off(removed), twice(doubled);
     int strongEdges = 0;
@@ -446,7 +433,7 @@ TEST(GrainComposition, EdgeBlendRemovesOrDoublesTheGrainOnStrongEdges) {
 }
 
 TEST(GrainComposition, PivotZeroTakesTheFineGrainWhereverThereIsLight) {
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.separationPivot = 0.f;
     const auto otherCoarse = [](int x, int y) { return scaled(-3, coarseAt(y, x)); };
     const CompositionFrame a(g), b(g, fineAt, otherCoarse);
@@ -465,7 +452,7 @@ TEST(GrainComposition, PivotZeroTakesTheFineGrainWhereverThereIsLight) {
 }
 
 TEST(GrainComposition, EdgeGradientShowsTheEdgeFactorAndKeepsAlpha) {
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.visuEnabled = true, g.visualizeOption = 3, g.edgeBlend = 0.6f;
     const CompositionFrame frame(g);
     for (int y = 0; y < kH; ++y)
@@ -482,7 +469,7 @@ TEST(GrainComposition, EdgeGradientShowsTheEdgeFactorAndKeepsAlpha) {
 
 TEST(GrainRandomSet, IsDrawnFromTheStandardMersenneTwister) {
     // The published MT19937 seeded 5489 starts 3499211612, 581869302.
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.seed = 5489;
     std::mt19937 engine;
     engine.discard(1000); // what the engine did before never matters
@@ -517,7 +504,7 @@ TEST(GrainRandomSet, KeysFollowTheTimeStepOffsetAndSeed) {
              Case{-3, 2, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFEu},
              Case{100, 25, 24, 32767, 32771, 32771},
          }) {
-        GrainSettings g = defaults();
+        GrainSettings g = grain();
         g.frameTime = c.frame, g.timeStep = c.step, g.timeOffset = c.offset, g.seed = c.seed;
         const PAVO::GrainKeys keys = PAVO::grainKeys(g);
         EXPECT_EQ(keys.current, c.current) << "frame " << c.frame;
@@ -532,7 +519,7 @@ TEST(GrainRandomSet, TimeStepsHoldTheGrainForRunsOfFrames) {
     };
     for (const Case& c : {Case{3, 0, {{0, 1, 2}, {3, 4, 5}}}, Case{3, 1, {{0, 1}, {2, 3, 4}, {5, 6, 7}}},
                           Case{2, 0, {{-1, 0, 1}, {2, 3}}}}) {
-        GrainSettings g = defaults();
+        GrainSettings g = grain();
         g.timeStep = c.step, g.timeOffset = c.offset, g.temporalBlend = 0.2f;
         const auto setOf = [&g](int frame) {
             g.frameTime = float(frame);
@@ -592,7 +579,7 @@ TEST(GrainNoise, IsTheHashedBoxMullerValueOfEachCell) {
 
 TEST(GrainNoise, IsStandardNormalAndStaysSoWithTemporalCoherence) {
     constexpr int kSide = 256;
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.frameTime = 11;
     for (const float b : {0.f, 0.5f}) {
         g.temporalBlend = b;
@@ -620,7 +607,7 @@ TEST(GrainNoise, IsStandardNormalAndStaysSoWithTemporalCoherence) {
 TEST(GrainNoise, AFrameWhosePreviousSetIsItsOwnIsScaledBackUp) {
     // Time step 2: frame 1 and its previous time step share a key, so the
     // blend of a value with itself is the value times 1 / √((1 − b)² + b²): √2 at b = 0.5.
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.timeStep = 2, g.frameTime = 1, g.temporalBlend = 0.5f;
     std::mt19937 engine;
     const GrainRandoms r = PAVO::drawGrainRandoms(g, engine);
@@ -692,7 +679,7 @@ TEST(GrainStage, WholeStageFollowsItsSteps) {
         GrainSettings settings;
         float factor;
     };
-    GrainSettings defaultsAt = defaults();
+    GrainSettings defaultsAt = grain();
     defaultsAt.seed = 1234, defaultsAt.frameTime = 7;
     GrainSettings everything = defaultsAt;
     everything.temporalBlend = 0.3f, everything.satBlend = 0.5f, everything.globalSat = 1.3f;
@@ -714,7 +701,7 @@ TEST(GrainStage, WholeStageFollowsItsSteps) {
 TEST(GrainStage, MakesItsGridOnlyOnceGrainRuns) {
     // A small grain scale makes a grid of many times the frame: no memory for
     // it while grain is off.
-    GrainSettings off = defaults();
+    GrainSettings off = grain();
     off.enabled = false, off.size = 0.5f;
     StageHarness harness(40, 30);
     const size_t before = PAVO::gpu::cpu::usedBytes();
@@ -735,7 +722,7 @@ TEST(GrainStage, MakesItsGridOnlyOnceGrainRuns) {
 }
 
 TEST(GrainStage, BlendZeroReturnsTheInput) {
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.blend = 0.f;
     StageHarness frame(9, 7);
     frame.setWorking(testFrame());
@@ -750,7 +737,7 @@ TEST(GrainStage, KeepsEveryPixelFiniteAtTheEdgesOfTheWorkingRange) {
         const double v[5] = {PAVO::kWorkingLow, PAVO::kWorkingHigh, 0.0, -0.2, 0.0729055};
         return {v[(x + y) % 5], v[(x + 2 * y) % 5], v[(2 * x + y) % 5]};
     });
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.separationPivot = 0.f, g.satBlend = 1.f, g.globalSat = 2.f, g.edgeBlend = -1.f, g.blend = 0.4f;
     g.luma0 = g.luma5 = 0.1f, g.decorrelation = 1.f, g.temporalBlend = 0.5f;
     for (const bool shown : {false, true}) {
@@ -790,7 +777,7 @@ bool identical(const std::vector<float4>& a, const std::vector<float4>& b) {
 }
 
 TEST(GrainStage, AFrameGetsTheSameGrainWhateverWasRenderedBefore) {
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.temporalBlend = 0.25f;
     StageHarness harness(9, 7);
     PAVO::GrainStage stage;
@@ -806,7 +793,7 @@ TEST(GrainStage, AFrameGetsTheSameGrainWhateverWasRenderedBefore) {
 
 TEST(GrainStage, OneThreadOrTwoGiveTheSameGrain) {
     const unsigned threads = PAVO::gpu::cpu::threadCount();
-    GrainSettings g = defaults();
+    GrainSettings g = grain();
     g.size = 0.8f, g.anamorphicCoeff = 1.3f, g.satBlend = 0.4f, g.globalSat = 1.5f;
     std::vector<float4> results[2];
     for (const unsigned count : {1u, 2u}) {
@@ -827,7 +814,7 @@ TEST(GrainStage, GrainOnMidGreyHasZeroMeanAndTheDyeCouplersCorrelation) {
     constexpr int kSide = 96;
     const Image grey(kSide, kSide, [](int, int) { return Colour{encode(0.18), encode(0.18), encode(0.18)}; });
     for (const float decorrelation : {0.f, 0.99999f}) {
-        GrainSettings g = defaults();
+        GrainSettings g = grain();
         g.curatedBlend = 0.f, g.decorrelation = decorrelation, g.blend = 0.2f;
         StageHarness frame(kSide, kSide);
         frame.setWorking(grey);

@@ -2,6 +2,7 @@
 // steps, and its invariants.
 
 #include "StageHarness.h"
+#include "TextureDefaults.h"
 
 #include "modules/halation/HalationKernels.h"
 #include "modules/halation/HalationStage.h"
@@ -12,19 +13,7 @@ using namespace stage_test;
 using PAVO::HalationSettings;
 using PAVO::StageOutcome;
 
-HalationSettings defaults() {
-    return HalationSettings{.enabled = true,
-                            .spatialStrength = 2.f,
-                            .blend = 1.f,
-                            .deltaSat = 0.418f,
-                            .deltaHue = 0.f,
-                            .hueFine = 0.f,
-                            .deltaBrightness = 0.806f,
-                            .midtonesProtect = 0.7f,
-                            .highlightSepBoost = 3.f,
-                            .showSelection = false,
-                            .highlightSeparation = 8.f};
-}
+using texture_defaults::halation;
 
 /// HSV → RGB as the colour model defines it, hue in degrees.
 Colour hsv(double degrees, double s, double v) {
@@ -82,18 +71,18 @@ TEST(HalationStage, WholeStageFollowsItsSteps) {
         HalationSettings settings;
         float factor;
     };
-    HalationSettings unshaped = defaults();
+    HalationSettings unshaped = halation();
     unshaped.midtonesProtect = 0.f;
     unshaped.blend = 0.6f;
     unshaped.deltaHue = -0.3f; // a negative hue wraps round
     unshaped.hueFine = 0.01f;
-    HalationSettings wide = defaults();
+    HalationSettings wide = halation();
     wide.spatialStrength = 1.3f;
     wide.highlightSeparation = 3.f;
     wide.highlightSepBoost = 6.f;
-    HalationSettings selection = defaults();
+    HalationSettings selection = halation();
     selection.showSelection = true;
-    for (const Case& c : {Case{"defaults", defaults(), 1.f}, Case{"unshaped", unshaped, 1.f},
+    for (const Case& c : {Case{"defaults", halation(), 1.f}, Case{"unshaped", unshaped, 1.f},
                           Case{"low pivot, factor 2", wide, 2.f}, Case{"selection", selection, 1.f}}) {
         SCOPED_TRACE(c.name);
         StageHarness frame(9, 7);
@@ -111,12 +100,12 @@ TEST(HalationStage, LeavesTheFrameAsItWasWhereNoHaloForms) {
         Image frame;
         HalationSettings settings;
     };
-    HalationSettings noBlend = defaults();
+    HalationSettings noBlend = halation();
     noBlend.blend = 0.f;
     HalationSettings noBoost = noBlend;
     noBoost.highlightSepBoost = 0.f;
     const Image uniform(9, 7, [](int, int) { return Colour{1.1, 0.6, 0.3}; });
-    for (const Case& c : {Case{"uniform frame", uniform, defaults()}, Case{"blend 0", testFrame(), noBlend},
+    for (const Case& c : {Case{"uniform frame", uniform, halation()}, Case{"blend 0", testFrame(), noBlend},
                           Case{"blend 0, boost 0", testFrame(), noBoost}}) {
         SCOPED_TRACE(c.name);
         StageHarness frame(9, 7);
