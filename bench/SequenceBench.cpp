@@ -28,8 +28,7 @@ constexpr int kHeight = 2160;
 constexpr int kFrames = 8;
 
 /// A hash of a pixel component as noise in [-0.01, 0.01].
-float noise(int x, int y, int c)
-{
+float noise(int x, int y, int c) {
     std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
     h ^= static_cast<std::uint32_t>(c) * 83492791u;
     h ^= h >> 13;
@@ -40,13 +39,11 @@ float noise(int x, int y, int c)
 
 /// The chart with a fine per-pixel noise, so that the files compress like camera
 /// footage rather than like flat patches.
-ofxhost::ImageBuffer plate()
-{
+ofxhost::ImageBuffer plate() {
     ofxhost::ImageBuffer image = render::makeTestChart(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                image.pixel(x, y)[c] += noise(x, y, c);
+            for (int c = 0; c < 3; ++c) image.pixel(x, y)[c] += noise(x, y, c);
     return image;
 }
 
@@ -54,11 +51,9 @@ ofxhost::ImageBuffer plate()
 /// cameras and scans deliver them. Removed when the program ends.
 class Workspace {
 public:
-    Workspace()
-    {
+    Workspace() {
         std::string pattern = (fs::temp_directory_path() / "tessaline-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
         root_ = pattern;
         const ofxhost::ImageBuffer image = plate();
         for (int frame = 1; frame <= kFrames; ++frame)
@@ -75,21 +70,18 @@ private:
     fs::path root_;
 };
 
-const Workspace& workspace()
-{
+const Workspace& workspace() {
     static const Workspace instance;
     return instance;
 }
 
-void countFrames(benchmark::State& state, int framesPerIteration)
-{
+void countFrames(benchmark::State& state, int framesPerIteration) {
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * framesPerIteration, benchmark::Counter::kIsRate);
 }
 
 /// The render alone: frames already in memory, each at its own time.
-void BM_RenderOnly(benchmark::State& state)
-{
+void BM_RenderOnly(benchmark::State& state) {
     const ofxhost::ImageBuffer source = render::readImage(workspace().input(1)).image;
     ofxhost::Host host;
     if (!host.load(TESSALINE_BUNDLE_DIR).ok()) {
@@ -104,38 +96,35 @@ void BM_RenderOnly(benchmark::State& state)
         state.ResumeTiming();
         instance.setSourceImage(std::move(frame));
         request.time += 1.0;
-        if (instance.render(request).status != kOfxStatOK)
-            state.SkipWithError("the render failed");
+        if (instance.render(request).status != kOfxStatOK) state.SkipWithError("the render failed");
         benchmark::DoNotOptimize(instance.takeOutputImage());
     }
     countFrames(state, 1);
 }
 
-void BM_ReadExr(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(render::readImage(workspace().input(1)));
+void BM_ReadExr(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(render::readImage(workspace().input(1)));
     countFrames(state, 1);
 }
 
-void BM_WriteExr(benchmark::State& state)
-{
+void BM_WriteExr(benchmark::State& state) {
     const ofxhost::ImageBuffer image = render::readImage(workspace().input(1)).image;
-    for (auto _ : state)
-        render::writeImage(workspace().output(1), image, {3, render::SampleType::Half, 16}).commit();
+    for (auto _ : state) render::writeImage(workspace().output(1), image, {3, render::SampleType::Half, 16}).commit();
     countFrames(state, 1);
 }
 
 /// tessaline-render over the whole sequence, files to files.
-void BM_ExrSequence(benchmark::State& state)
-{
-    const std::vector<std::string> arguments = {
-        "--quiet", "--bundle", TESSALINE_BUNDLE_DIR, "--frames", "1-" + std::to_string(kFrames),
-        workspace().inputPattern(), workspace().outputPattern()};
+void BM_ExrSequence(benchmark::State& state) {
+    const std::vector<std::string> arguments = {"--quiet",
+                                                "--bundle",
+                                                TESSALINE_BUNDLE_DIR,
+                                                "--frames",
+                                                "1-" + std::to_string(kFrames),
+                                                workspace().inputPattern(),
+                                                workspace().outputPattern()};
     for (auto _ : state) {
         std::ostringstream out, err;
-        if (render::run(arguments, out, err) != 0)
-            state.SkipWithError(err.str().c_str());
+        if (render::run(arguments, out, err) != 0) state.SkipWithError(err.str().c_str());
     }
     countFrames(state, kFrames);
 }
@@ -144,8 +133,7 @@ void BM_ExrSequence(benchmark::State& state)
 /// and writing do on network storage: 60 ms to read, 200 ms to render and
 /// 80 ms to write a frame. Overlapped, a frame takes the render's 200 ms
 /// (5 frames/s) instead of 340 ms.
-void BM_PipelineOverlap(benchmark::State& state)
-{
+void BM_PipelineOverlap(benchmark::State& state) {
     const auto wait = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
     for (auto _ : state) {
         render::runPipeline(
@@ -171,8 +159,7 @@ BENCHMARK(BM_PipelineOverlap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     render::keepFrameMemory(); // as tessaline-render does
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

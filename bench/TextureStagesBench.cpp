@@ -84,7 +84,8 @@ void addTextureStageBenchmarks(int threads) {
         add("FreqSepStage" + suffix, stages<FreqSepStage>, width, height, threads, texture_defaults::freqSep());
         add("GrainStage" + suffix, stages<GrainStage>, width, height, threads, texture_defaults::grain());
         add("AllTextureStages" + suffix, stages<DiffusionStage, HalationStage, FreqSepStage, GrainStage>, width, height,
-            threads, texture_defaults::diffusion(), texture_defaults::halation(), texture_defaults::freqSep(), texture_defaults::grain());
+            threads, texture_defaults::diffusion(), texture_defaults::halation(), texture_defaults::freqSep(),
+            texture_defaults::grain());
     }
 }
 

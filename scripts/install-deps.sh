@@ -4,7 +4,7 @@ set -euo pipefail
 
 # OpenImageIO is found through pkg-config: the CMake files of libopenimageio-dev
 # also import the command-line tools of openimageio-tools (which pulls in Qt).
-packages=(build-essential cmake ninja-build git pkg-config
+packages=(build-essential cmake ninja-build git pkg-config clang-format
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           libopenimageio-dev
           # preset files are read with expat, linked statically

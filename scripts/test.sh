@@ -5,19 +5,21 @@
 #   cuda        the CUDA back end, compiled and linked with nvcc (no GPU here runs it); its
 #               bundle's CPU renderer must render as a CPU bundle does,
 #   sanitizers  the unit and host tests under address and undefined-behaviour sanitizers,
-#   fuzz        the preset reader's fuzz target, built with clang and run for 30 seconds.
+#   fuzz        the preset reader's fuzz target, built with clang and run for 30 seconds,
+#   format      every C++ and CUDA source of ours in the house format (.clang-format); the OpenFX
+#               headers under ofx/include keep the standard's own layout.
 #
-#   scripts/test.sh              # all four; cuda is skipped where nvcc is not installed
+#   scripts/test.sh              # all five; cuda is skipped where nvcc is not installed
 #   scripts/test.sh cuda         # only the stages named; a named cuda stage needs nvcc
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stages=("$@")
-(($#)) || stages=(cpu cuda sanitizers fuzz)
+(($#)) || stages=(format cpu cuda sanitizers fuzz)
 for stage in "${stages[@]}"; do
   case $stage in
-    cpu | cuda | sanitizers | fuzz) ;;
-    *) echo "test.sh: unknown stage '$stage' (cpu, cuda, sanitizers, fuzz)" >&2; exit 2 ;;
+    format | cpu | cuda | sanitizers | fuzz) ;;
+    *) echo "test.sh: unknown stage '$stage' (format, cpu, cuda, sanitizers, fuzz)" >&2; exit 2 ;;
   esac
 done
 
@@ -58,6 +60,10 @@ sanitizers() {
 
 fuzz() {
   scripts/fuzz-presets.sh 30
+}
+
+format() {
+  git ls-files -z '*.c' '*.cpp' '*.h' '*.cu' '*.cuh' ':!:ofx/include/**' | xargs -0 clang-format --dry-run --Werror
 }
 
 named=$#

@@ -13,21 +13,18 @@ using Doubles = std::vector<double>;
 
 constexpr double kFrameRate = 24.0;
 
-const char* premultiplicationOf(const PixelFormat& format)
-{
+const char* premultiplicationOf(const PixelFormat& format) {
     return format.components == kOfxImageComponentRGB ? kOfxImageOpaque : kOfxImagePreMultiplied;
 }
 
-std::string nextImageIdentifier()
-{
+std::string nextImageIdentifier() {
     static std::atomic<unsigned long> counter{0};
     return "tessaline-render-image-" + std::to_string(++counter);
 }
 
 } // namespace
 
-Clip::Clip(std::string name) : name_(std::move(name)), properties_(PropertySet::Openness::Closed)
-{
+Clip::Clip(std::string name) : name_(std::move(name)), properties_(PropertySet::Openness::Closed) {
     auto& p = properties_;
     p.define(kOfxPropType, Strings{kOfxTypeClip}, 1);
     p.define(kOfxPropName, Strings{name_}, 1);
@@ -43,8 +40,7 @@ Clip::Clip(std::string name) : name_(std::move(name)), properties_(PropertySet::
 }
 
 Clip::Clip(const Clip& descriptor, Instance& instance)
-    : name_(descriptor.name_), properties_(descriptor.properties_), instance_(&instance)
-{
+    : name_(descriptor.name_), properties_(descriptor.properties_), instance_(&instance) {
     auto& p = properties_;
     p.define(kOfxImagePropPixelAspectRatio, Doubles{1.0}, 1);
     p.define(kOfxImageEffectPropFrameRate, Doubles{kFrameRate}, 1);
@@ -54,15 +50,13 @@ Clip::Clip(const Clip& descriptor, Instance& instance)
     p.define(kOfxImageClipPropFieldOrder, Strings{kOfxImageFieldNone}, 1);
     p.define(kOfxImageClipPropContinuousSamples, Ints{0}, 1);
     p.define(kOfxImageClipPropConnected, Ints{name_ == kOfxImageEffectOutputClipName ? 1 : 0}, 1);
-    if (name_ == kOfxImageEffectSimpleSourceClipName)
-        p.define(kClipPropThumbnail, Ints{0}, 1);
+    if (name_ == kOfxImageEffectSimpleSourceClipName) p.define(kClipPropThumbnail, Ints{0}, 1);
     setFormat(PixelFormat{});
 }
 
 Clip::~Clip() { magic_ = 0; }
 
-void Clip::setFormat(PixelFormat format)
-{
+void Clip::setFormat(PixelFormat format) {
     format_ = std::move(format);
     auto& p = properties_;
     p.define(kOfxImageEffectPropComponents, Strings{format_.components}, 1);
@@ -72,24 +66,20 @@ void Clip::setFormat(PixelFormat format)
     p.define(kOfxImageEffectPropPreMultiplication, Strings{premultiplicationOf(format_)}, 1);
 }
 
-void Clip::attach(ImageBuffer image)
-{
+void Clip::attach(ImageBuffer image) {
     setFormat(image.format());
     image_.emplace(std::move(image));
     properties_.put(kOfxImageClipPropConnected, Ints{1});
 }
 
-std::optional<ImageBuffer> Clip::detach()
-{
+std::optional<ImageBuffer> Clip::detach() {
     std::optional<ImageBuffer> image = std::move(image_);
     image_.reset();
     return image;
 }
 
-PropertySet* Clip::lendImage(OfxPointD renderScale)
-{
-    if (!image_)
-        return nullptr;
+PropertySet* Clip::lendImage(OfxPointD renderScale) {
+    if (!image_) return nullptr;
     auto image = std::make_unique<PropertySet>();
     const Ints bounds{0, 0, image_->width(), image_->height()};
     image->define(kOfxPropType, Strings{kOfxTypeImage}, 1);
@@ -109,30 +99,25 @@ PropertySet* Clip::lendImage(OfxPointD renderScale)
     return lent_.back().get();
 }
 
-bool Clip::returnImage(PropertySet* image)
-{
+bool Clip::returnImage(PropertySet* image) {
     std::lock_guard lock(imagesMutex_);
     const auto it = std::find_if(lent_.begin(), lent_.end(), [&](const auto& p) { return p.get() == image; });
-    if (it == lent_.end())
-        return false;
+    if (it == lent_.end()) return false;
     lent_.erase(it);
     return true;
 }
 
-std::size_t Clip::lentImages() const
-{
+std::size_t Clip::lentImages() const {
     std::lock_guard lock(imagesMutex_);
     return lent_.size();
 }
 
-void Clip::reclaimImages()
-{
+void Clip::reclaimImages() {
     std::lock_guard lock(imagesMutex_);
     lent_.clear();
 }
 
-Clip* Clip::fromHandle(OfxImageClipHandle handle)
-{
+Clip* Clip::fromHandle(OfxImageClipHandle handle) {
     auto* clip = reinterpret_cast<Clip*>(handle);
     return clip != nullptr && clip->magic_ == kMagic ? clip : nullptr;
 }

@@ -14,8 +14,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-void writeScalar(JsonWriter& json, void* pointer)
-{
+void writeScalar(JsonWriter& json, void* pointer) {
     if (pointer == nullptr) {
         json.null();
         return;
@@ -25,11 +24,13 @@ void writeScalar(JsonWriter& json, void* pointer)
     json.value(text);
 }
 
-template <class T> void writeScalar(JsonWriter& json, const T& value) { json.value(value); }
+template <class T>
+void writeScalar(JsonWriter& json, const T& value) {
+    json.value(value);
+}
 
 /// One value as a scalar, none or several as an array.
-void writeValues(JsonWriter& json, const PropValues& values)
-{
+void writeValues(JsonWriter& json, const PropValues& values) {
     std::visit(
         [&](const auto& list) {
             if (list.size() == 1) {
@@ -37,15 +38,13 @@ void writeValues(JsonWriter& json, const PropValues& values)
                 return;
             }
             json.beginArray();
-            for (const auto& value : list)
-                writeScalar(json, value);
+            for (const auto& value : list) writeScalar(json, value);
             json.endArray();
         },
         values);
 }
 
-void writeProperties(JsonWriter& json, const PropertyCapture& properties)
-{
+void writeProperties(JsonWriter& json, const PropertyCapture& properties) {
     json.beginObject();
     for (const auto& entry : properties.entries) {
         json.key(entry.name);
@@ -55,8 +54,7 @@ void writeProperties(JsonWriter& json, const PropertyCapture& properties)
 }
 
 /// An integer property written as true/false.
-void writeFlag(JsonWriter& json, const PropValues& values)
-{
+void writeFlag(JsonWriter& json, const PropValues& values) {
     const auto* ints = std::get_if<std::vector<int>>(&values);
     if (ints != nullptr && ints->size() == 1)
         json.value(ints->front() != 0);
@@ -64,24 +62,20 @@ void writeFlag(JsonWriter& json, const PropValues& values)
         writeValues(json, values);
 }
 
-void writeStringList(JsonWriter& json, const PropValues& values)
-{
+void writeStringList(JsonWriter& json, const PropValues& values) {
     json.beginArray();
     if (const auto* texts = std::get_if<Strings>(&values))
-        for (const auto& text : *texts)
-            json.value(text);
+        for (const auto& text : *texts) json.value(text);
     json.endArray();
 }
 
-Strings stringsOf(const PropertyCapture& properties, const char* name)
-{
+Strings stringsOf(const PropertyCapture& properties, const char* name) {
     const CapturedProperty* entry = properties.find(name);
     const auto* texts = entry != nullptr ? std::get_if<Strings>(&entry->values) : nullptr;
     return texts != nullptr ? *texts : Strings{};
 }
 
-void writeStringOptions(JsonWriter& json, const PropertyCapture& properties)
-{
+void writeStringOptions(JsonWriter& json, const PropertyCapture& properties) {
     const Strings values = stringsOf(properties, kOfxParamPropChoiceEnum);
     const Strings labels = stringsOf(properties, kOfxParamPropChoiceOption);
     json.beginArray();
@@ -97,14 +91,11 @@ void writeStringOptions(JsonWriter& json, const PropertyCapture& properties)
 }
 
 /// The page whose children list the parameter first, or empty.
-std::string pageOf(const DescribeCapture& capture, const std::string& name)
-{
+std::string pageOf(const DescribeCapture& capture, const std::string& name) {
     for (const auto& param : capture.params) {
-        if (param.kind != ParamKind::Page)
-            continue;
+        if (param.kind != ParamKind::Page) continue;
         const Strings children = stringsOf(param.properties, kOfxParamPropPageChild);
-        if (std::find(children.begin(), children.end(), name) != children.end())
-            return param.name;
+        if (std::find(children.begin(), children.end(), name) != children.end()) return param.name;
     }
     return {};
 }
@@ -143,12 +134,10 @@ constexpr Field kTrailingFields[] = {
     {"mainThreadProperty", kFilmLightParamPropMainThreadAction, FieldStyle::Values},
 };
 
-void writeFields(JsonWriter& json, const CapturedParam& param, std::span<const Field> fields)
-{
+void writeFields(JsonWriter& json, const CapturedParam& param, std::span<const Field> fields) {
     for (const auto& field : fields) {
         const CapturedProperty* entry = param.properties.find(field.property);
-        if (entry == nullptr)
-            continue;
+        if (entry == nullptr) continue;
         json.key(field.json);
         const bool flag = field.style == FieldStyle::Flag ||
                           (param.kind == ParamKind::Boolean && std::string_view(field.json) == "default");
@@ -161,8 +150,7 @@ void writeFields(JsonWriter& json, const CapturedParam& param, std::span<const F
     }
 }
 
-void writeParam(JsonWriter& json, const DescribeCapture& capture, const CapturedParam& param)
-{
+void writeParam(JsonWriter& json, const DescribeCapture& capture, const CapturedParam& param) {
     json.beginObject();
     json.key("name");
     json.value(param.name);
@@ -193,8 +181,7 @@ void writeParam(JsonWriter& json, const DescribeCapture& capture, const Captured
 
 } // namespace
 
-void writeDescribeJson(std::ostream& out, const PluginRecord& plugin, const DescribeCapture& capture)
-{
+void writeDescribeJson(std::ostream& out, const PluginRecord& plugin, const DescribeCapture& capture) {
     JsonWriter json(out);
     json.beginObject();
     json.key("plugin");
@@ -228,8 +215,7 @@ void writeDescribeJson(std::ostream& out, const PluginRecord& plugin, const Desc
 
     json.key("params");
     json.beginArray();
-    for (const auto& param : capture.params)
-        writeParam(json, capture, param);
+    for (const auto& param : capture.params) writeParam(json, capture, param);
     json.endArray();
     json.endObject();
 }

@@ -13,36 +13,28 @@
 namespace ofxhost::detail {
 namespace {
 
-DialogAnswerer* answerer()
-{
+DialogAnswerer* answerer() {
     Host* host = Host::current();
     return host != nullptr ? host->options().dialogs : nullptr;
 }
 
 std::string textOf(const char* text) { return text != nullptr ? text : ""; }
 
-std::optional<MessageKind> messageKind(const char* kind)
-{
-    if (kind == nullptr)
-        return std::nullopt;
-    for (const auto& [name, value] : {std::pair{kOfxMessageMessage, MessageKind::Message},
-                                      std::pair{kOfxMessageWarning, MessageKind::Warning},
-                                      std::pair{kOfxMessageError, MessageKind::Error},
-                                      std::pair{kOfxMessageQuestion, MessageKind::Question}})
-        if (std::strcmp(kind, name) == 0)
-            return value;
+std::optional<MessageKind> messageKind(const char* kind) {
+    if (kind == nullptr) return std::nullopt;
+    for (const auto& [name, value] :
+         {std::pair{kOfxMessageMessage, MessageKind::Message}, std::pair{kOfxMessageWarning, MessageKind::Warning},
+          std::pair{kOfxMessageError, MessageKind::Error}, std::pair{kOfxMessageQuestion, MessageKind::Question}})
+        if (std::strcmp(kind, name) == 0) return value;
     return std::nullopt;
 }
 
 OfxStatus chooseFile(int forSaving, const char* title, const char* proposedName, const char* extension,
-                     const char** chosenPath)
-{
+                     const char** chosenPath) {
     return guarded([&] {
         DialogAnswerer* dialogs = answerer();
-        if (dialogs == nullptr)
-            return kOfxStatFailed;
-        if (chosenPath == nullptr)
-            return kOfxStatErrValue;
+        if (dialogs == nullptr) return kOfxStatFailed;
+        if (chosenPath == nullptr) return kOfxStatErrValue;
         // The plug-in copies the answer before it asks again on this thread.
         thread_local std::string answer;
         answer = dialogs->chooseFile({forSaving != 0, textOf(title), textOf(proposedName), textOf(extension)});
@@ -51,26 +43,21 @@ OfxStatus chooseFile(int forSaving, const char* title, const char* proposedName,
     });
 }
 
-OfxStatus showMessage(const char* kind, const char* title, const char* text)
-{
+OfxStatus showMessage(const char* kind, const char* title, const char* text) {
     return guarded([&] {
         DialogAnswerer* dialogs = answerer();
-        if (dialogs == nullptr)
-            return kOfxStatFailed;
+        if (dialogs == nullptr) return kOfxStatFailed;
         const std::optional<MessageKind> known = messageKind(kind);
-        if (!known || text == nullptr)
-            return kOfxStatErrValue;
+        if (!known || text == nullptr) return kOfxStatErrValue;
         const bool yes = dialogs->showMessage(*known, textOf(title), text);
-        if (*known != MessageKind::Question)
-            return kOfxStatOK;
+        if (*known != MessageKind::Question) return kOfxStatOK;
         return yes ? kOfxStatReplyYes : kOfxStatReplyNo;
     });
 }
 
 } // namespace
 
-const TessalineHostDialogsSuiteV1* dialogsSuite()
-{
+const TessalineHostDialogsSuiteV1* dialogsSuite() {
     static const TessalineHostDialogsSuiteV1 suite = {chooseFile, showMessage};
     return &suite;
 }

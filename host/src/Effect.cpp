@@ -15,8 +15,7 @@ using Ints = std::vector<int>;
 
 // The effect descriptor's properties the host knows, with the standard's
 // defaults; the plug-in cannot set any other.
-PropertySet describeProperties(const std::string& bundlePath, const HostOptions& options)
-{
+PropertySet describeProperties(const std::string& bundlePath, const HostOptions& options) {
     PropertySet p(PropertySet::Openness::Closed);
     p.define(kOfxPropType, Strings{kOfxTypeImageEffect}, 1);
     p.define(kOfxPluginPropFilePath, Strings{bundlePath}, 1);
@@ -42,49 +41,38 @@ PropertySet describeProperties(const std::string& bundlePath, const HostOptions&
         p.define(kOfxImageEffectPropNoSpatialAwareness, Strings{"false"}, 1);
         p.define(kOfxImageEffectPropColourManagementStyle, Strings{kOfxImageEffectColourManagementNone}, 1);
     }
-    if (options.filmLight)
-        p.define(kFilmLightPropGetVRAMRequirementsSupported, Ints{0}, 1);
-    for (const auto& name : options.refusedEffectProperties)
-        p.refuse(name);
+    if (options.filmLight) p.define(kFilmLightPropGetVRAMRequirementsSupported, Ints{0}, 1);
+    for (const auto& name : options.refusedEffectProperties) p.refuse(name);
     return p;
 }
 
 } // namespace
 
 Effect::Effect(PropertySet properties, std::unique_ptr<ParamSet> params)
-    : properties_(std::move(properties)), params_(std::move(params))
-{
-}
+    : properties_(std::move(properties)), params_(std::move(params)) {}
 
 Effect::~Effect() { magic_ = 0; }
 
-Clip* Effect::findClip(std::string_view name) const
-{
+Clip* Effect::findClip(std::string_view name) const {
     const auto it = std::find_if(clips_.begin(), clips_.end(), [&](const auto& c) { return c->name() == name; });
     return it == clips_.end() ? nullptr : it->get();
 }
 
-Effect* Effect::fromHandle(OfxImageEffectHandle handle)
-{
+Effect* Effect::fromHandle(OfxImageEffectHandle handle) {
     auto* effect = reinterpret_cast<Effect*>(handle);
     return effect != nullptr && effect->magic_ == kMagic ? effect : nullptr;
 }
 
 EffectDescriptor::EffectDescriptor(const std::string& bundlePath, const HostOptions& options)
-    : Effect(describeProperties(bundlePath, options), std::make_unique<ParamSet>())
-{
-}
+    : Effect(describeProperties(bundlePath, options), std::make_unique<ParamSet>()) {}
 
 EffectDescriptor::EffectDescriptor(const EffectDescriptor& described, const std::string& context)
-    : Effect(described.properties_, std::make_unique<ParamSet>())
-{
+    : Effect(described.properties_, std::make_unique<ParamSet>()) {
     properties_.define(kOfxImageEffectPropContext, Strings{context}, 1);
 }
 
-Clip& EffectDescriptor::defineClip(const std::string& name)
-{
-    if (Clip* existing = findClip(name))
-        return *existing;
+Clip& EffectDescriptor::defineClip(const std::string& name) {
+    if (Clip* existing = findClip(name)) return *existing;
     clips_.push_back(std::make_unique<Clip>(name));
     return *clips_.back();
 }

@@ -9,38 +9,30 @@
 namespace ofxhost::detail {
 namespace {
 
-OfxStatus getProcessProperties(OfxPropertySetHandle* processProperties)
-{
+OfxStatus getProcessProperties(OfxPropertySetHandle* processProperties) {
     return guarded([&] {
         Host* host = Host::current();
-        if (host == nullptr)
-            return kOfxStatFailed;
-        if (processProperties == nullptr)
-            return kOfxStatErrValue;
+        if (host == nullptr) return kOfxStatFailed;
+        if (processProperties == nullptr) return kOfxStatErrValue;
         *processProperties = host->acquireProcessProperties();
         return kOfxStatOK;
     });
 }
 
-OfxStatus releaseProcessProperties(OfxPropertySetHandle* processProperties)
-{
+OfxStatus releaseProcessProperties(OfxPropertySetHandle* processProperties) {
     return guarded([&] {
         Host* host = Host::current();
-        if (host == nullptr)
-            return kOfxStatFailed;
-        if (processProperties == nullptr)
-            return kOfxStatErrValue;
+        if (host == nullptr) return kOfxStatFailed;
+        if (processProperties == nullptr) return kOfxStatErrValue;
         const OfxStatus status = host->releaseProcessProperties(*processProperties);
-        if (status == kOfxStatOK)
-            *processProperties = nullptr;
+        if (status == kOfxStatOK) *processProperties = nullptr;
         return status;
     });
 }
 
 } // namespace
 
-const OfxFilmLightSuiteV1* filmLightSuite()
-{
+const OfxFilmLightSuiteV1* filmLightSuite() {
     static const OfxFilmLightSuiteV1 suite = {getProcessProperties, nullptr, nullptr, releaseProcessProperties};
     return &suite;
 }

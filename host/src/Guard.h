@@ -8,8 +8,8 @@ namespace ofxhost::detail {
 
 /// Runs the body of a suite function so that no C++ exception crosses into the
 /// plug-in: memory exhaustion becomes kOfxStatErrMemory, anything else kOfxStatFailed.
-template <class Body> OfxStatus guarded(Body&& body) noexcept
-{
+template <class Body>
+OfxStatus guarded(Body&& body) noexcept {
     try {
         return body();
     } catch (const std::bad_alloc&) {

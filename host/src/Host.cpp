@@ -25,22 +25,18 @@ std::atomic<Host*> gCurrent{nullptr};
 
 const std::vector<std::string> kHostContexts = {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral};
 
-const void* fetchSuiteEntry(OfxPropertySetHandle, const char* name, int version)
-{
+const void* fetchSuiteEntry(OfxPropertySetHandle, const char* name, int version) {
     Host* host = Host::current();
-    if (host == nullptr || name == nullptr)
-        return nullptr;
+    if (host == nullptr || name == nullptr) return nullptr;
     return host->fetchSuite(name, version);
 }
 
 bool succeeded(OfxStatus status) { return status == kOfxStatOK || status == kOfxStatReplyDefault; }
 
-DescribeCapture captureOf(const EffectDescriptor& descriptor)
-{
+DescribeCapture captureOf(const EffectDescriptor& descriptor) {
     DescribeCapture capture;
     capture.effect = descriptor.properties().capture();
-    for (const auto& clip : descriptor.clips())
-        capture.clips.push_back({clip->name(), clip->properties().capture()});
+    for (const auto& clip : descriptor.clips()) capture.clips.push_back({clip->name(), clip->properties().capture()});
     for (const auto& param : descriptor.params().params())
         capture.params.push_back({param->name(), param->kind(), param->properties().capture()});
     return capture;
@@ -48,20 +44,17 @@ DescribeCapture captureOf(const EffectDescriptor& descriptor)
 
 } // namespace
 
-const CapturedParam* DescribeCapture::param(std::string_view name) const
-{
+const CapturedParam* DescribeCapture::param(std::string_view name) const {
     const auto it = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.name == name; });
     return it == params.end() ? nullptr : &*it;
 }
 
-const CapturedClip* DescribeCapture::clip(std::string_view name) const
-{
+const CapturedClip* DescribeCapture::clip(std::string_view name) const {
     const auto it = std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.name == name; });
     return it == clips.end() ? nullptr : &*it;
 }
 
-Host::Host(HostOptions options) : options_(std::move(options))
-{
+Host::Host(HostOptions options) : options_(std::move(options)) {
     defineHostDescriptor();
     ofxHost_.host = descriptor_.handle();
     ofxHost_.fetchSuite = fetchSuiteEntry;
@@ -70,8 +63,7 @@ Host::Host(HostOptions options) : options_(std::move(options))
         throw HostError("another Host already exists; a plug-in binary serves one host at a time");
 }
 
-Host::~Host()
-{
+Host::~Host() {
     try {
         unload();
     } catch (const std::exception& e) {
@@ -82,8 +74,7 @@ Host::~Host()
 
 Host* Host::current() { return gCurrent.load(); }
 
-void Host::defineHostDescriptor()
-{
+void Host::defineHostDescriptor() {
     auto& p = descriptor_;
     p.define(kOfxPropType, Strings{kOfxTypeImageEffectHost}, 1);
     p.define(kOfxPropName, Strings{options_.name}, 1);
@@ -116,34 +107,27 @@ void Host::defineHostDescriptor()
     p.define(kOfxParamHostPropMaxParameters, Ints{-1}, 1);
     p.define(kOfxParamHostPropMaxPages, Ints{-1}, 1);
     p.define(kOfxParamHostPropPageRowColumnCount, Ints{4, 100}, 2);
-    if (!options_.atLeast15())
-        return;
+    if (!options_.atLeast15()) return;
     p.define(kOfxParamHostPropSupportsStrChoice, Ints{1}, 1);
     p.define(kOfxParamHostPropSupportsStrChoiceAnimation, Ints{0}, 1);
     p.define(kOfxImageEffectPropCudaRenderSupported, Strings{"true"}, 1);
     p.define(kOfxImageEffectPropCudaStreamSupported, Strings{"true"}, 1);
     p.define(kOfxImageEffectPropOpenCLRenderSupported, Strings{"true"}, 1);
     p.define(kOfxImageEffectPropMetalRenderSupported, Strings{"false"}, 1);
-    if (options_.announceCpuRuntime)
-        p.define(kTessalineHostPropCudaCpuRuntime, Ints{1}, 1);
+    if (options_.announceCpuRuntime) p.define(kTessalineHostPropCudaCpuRuntime, Ints{1}, 1);
 }
 
-LoadOutcome Host::load(const std::filesystem::path& bundle)
-{
-    if (bundle_)
-        throw HostError("a plug-in is already loaded");
+LoadOutcome Host::load(const std::filesystem::path& bundle) {
+    if (bundle_) throw HostError("a plug-in is already loaded");
     return start(std::make_unique<detail::Bundle>(bundle));
 }
 
-LoadOutcome Host::loadLinked(const std::filesystem::path& bundle, const PluginEntryPoints& entryPoints)
-{
-    if (bundle_)
-        throw HostError("a plug-in is already loaded");
+LoadOutcome Host::loadLinked(const std::filesystem::path& bundle, const PluginEntryPoints& entryPoints) {
+    if (bundle_) throw HostError("a plug-in is already loaded");
     return start(std::make_unique<detail::Bundle>(bundle, entryPoints));
 }
 
-LoadOutcome Host::start(std::unique_ptr<detail::Bundle> opened)
-{
+LoadOutcome Host::start(std::unique_ptr<detail::Bundle> opened) {
     const std::filesystem::path bundle = opened->folder();
     OfxPlugin* chosen = nullptr;
     for (int i = 0, n = opened->pluginCount(); i < n && chosen == nullptr; ++i) {
@@ -152,8 +136,7 @@ LoadOutcome Host::start(std::unique_ptr<detail::Bundle> opened)
             std::strcmp(candidate->pluginApi, kOfxImageEffectPluginApi) == 0)
             chosen = candidate;
     }
-    if (chosen == nullptr)
-        throw HostError(bundle.string() + " holds no image-effect plug-in");
+    if (chosen == nullptr) throw HostError(bundle.string() + " holds no image-effect plug-in");
     if (chosen->apiVersion != kOfxImageEffectPluginApiVersion || chosen->setHost == nullptr ||
         chosen->mainEntry == nullptr)
         throw HostError(bundle.string() + ": unusable plug-in record (API version " +
@@ -172,22 +155,18 @@ LoadOutcome Host::start(std::unique_ptr<detail::Bundle> opened)
     const std::initializer_list<OfxStatus> describeFailures = {kOfxStatFailed, kOfxStatErrMissingHostFeature,
                                                                kOfxStatErrMemory};
     OfxStatus status = callAction(kOfxActionLoad, nullptr, nullptr, nullptr, describeFailures);
-    if (!succeeded(status))
-        return {status, kOfxActionLoad};
+    if (!succeeded(status)) return {status, kOfxActionLoad};
     loadActionSucceeded_ = true;
 
     described_ = std::make_unique<EffectDescriptor>(bundle_->folder().string(), options_);
     status = callAction(kOfxActionDescribe, described_->handle(), nullptr, nullptr, describeFailures);
-    if (!succeeded(status))
-        return {status, kOfxActionDescribe};
+    if (!succeeded(status)) return {status, kOfxActionDescribe};
     status = describeContexts();
-    if (!succeeded(status))
-        return {status, kOfxImageEffectActionDescribeInContext};
+    if (!succeeded(status)) return {status, kOfxImageEffectActionDescribeInContext};
     return {};
 }
 
-OfxStatus Host::describeContexts()
-{
+OfxStatus Host::describeContexts() {
     const auto declared = described_->properties().values(kOfxImageEffectPropSupportedContexts);
     const Strings contexts = declared ? std::get<Strings>(*declared) : Strings{};
     for (const auto& context : contexts) {
@@ -201,8 +180,7 @@ OfxStatus Host::describeContexts()
         const OfxStatus status =
             callAction(kOfxImageEffectActionDescribeInContext, descriptor->handle(), &inArgs, nullptr,
                        {kOfxStatFailed, kOfxStatErrMissingHostFeature, kOfxStatErrMemory});
-        if (!succeeded(status))
-            return status;
+        if (!succeeded(status)) return status;
         contextDescriptors_.emplace_back(context, std::move(descriptor));
     }
     if (contextDescriptors_.empty())
@@ -210,14 +188,11 @@ OfxStatus Host::describeContexts()
     return kOfxStatOK;
 }
 
-void Host::unload()
-{
-    while (!instances_.empty())
-        instances_.pop_back();
+void Host::unload() {
+    while (!instances_.empty()) instances_.pop_back();
     contextDescriptors_.clear();
     described_.reset();
-    if (loadActionSucceeded_)
-        callAction(kOfxActionUnload, nullptr, nullptr, nullptr);
+    if (loadActionSucceeded_) callAction(kOfxActionUnload, nullptr, nullptr, nullptr);
     loadActionSucceeded_ = false;
     plugin_ = nullptr;
     bundle_.reset();
@@ -225,57 +200,43 @@ void Host::unload()
 
 bool Host::loaded() const { return bundle_ != nullptr; }
 
-const PluginRecord& Host::plugin() const
-{
-    if (!bundle_)
-        throw HostError("no plug-in is loaded");
+const PluginRecord& Host::plugin() const {
+    if (!bundle_) throw HostError("no plug-in is loaded");
     return record_;
 }
 
-std::vector<std::string> Host::contexts() const
-{
+std::vector<std::string> Host::contexts() const {
     std::vector<std::string> result;
-    for (const auto& entry : contextDescriptors_)
-        result.push_back(entry.first);
+    for (const auto& entry : contextDescriptors_) result.push_back(entry.first);
     return result;
 }
 
-const EffectDescriptor& Host::contextDescriptor(std::string_view context) const
-{
+const EffectDescriptor& Host::contextDescriptor(std::string_view context) const {
     for (const auto& entry : contextDescriptors_)
-        if (entry.first == context)
-            return *entry.second;
+        if (entry.first == context) return *entry.second;
     throw HostError("context " + std::string(context) + " was not described");
 }
 
-DescribeCapture Host::describeCapture(std::string_view context) const
-{
-    return captureOf(contextDescriptor(context));
+DescribeCapture Host::describeCapture(std::string_view context) const { return captureOf(contextDescriptor(context)); }
+
+void Host::requireLoaded() const {
+    if (!loadActionSucceeded_ || contextDescriptors_.empty()) throw HostError("no plug-in is loaded and described");
 }
 
-void Host::requireLoaded() const
-{
-    if (!loadActionSucceeded_ || contextDescriptors_.empty())
-        throw HostError("no plug-in is loaded and described");
-}
-
-Instance& Host::createInstance(std::string_view context)
-{
+Instance& Host::createInstance(std::string_view context) {
     requireLoaded();
     instances_.push_back(std::make_unique<Instance>(*this, contextDescriptor(context), std::string(context)));
     return *instances_.back();
 }
 
-void Host::destroyInstance(Instance& instance)
-{
-    const auto it = std::find_if(instances_.begin(), instances_.end(), [&](const auto& i) { return i.get() == &instance; });
-    if (it == instances_.end())
-        throw HostError("destroyInstance: not an instance of this host");
+void Host::destroyInstance(Instance& instance) {
+    const auto it =
+        std::find_if(instances_.begin(), instances_.end(), [&](const auto& i) { return i.get() == &instance; });
+    if (it == instances_.end()) throw HostError("destroyInstance: not an instance of this host");
     instances_.erase(it);
 }
 
-OfxStatus Host::setAllocatedVram(double bytes, int cudaDevice, void* metalDevice)
-{
+OfxStatus Host::setAllocatedVram(double bytes, int cudaDevice, void* metalDevice) {
     if (!options_.filmLight)
         throw HostError("set-allocated-VRAM is a FilmLight action; the host is not in FilmLight mode");
     requireLoaded();
@@ -287,10 +248,8 @@ OfxStatus Host::setAllocatedVram(double bytes, int cudaDevice, void* metalDevice
 }
 
 OfxStatus Host::callAction(const char* action, const void* handle, PropertySet* inArgs, PropertySet* outArgs,
-                           std::initializer_list<OfxStatus> alsoExpected)
-{
-    if (plugin_ == nullptr)
-        throw HostError(std::string("no plug-in to send ") + action + " to");
+                           std::initializer_list<OfxStatus> alsoExpected) {
+    if (plugin_ == nullptr) throw HostError(std::string("no plug-in to send ") + action + " to");
     OfxStatus status = kOfxStatFailed;
     try {
         status = plugin_->mainEntry(action, handle, inArgs != nullptr ? inArgs->handle() : nullptr,
@@ -307,85 +266,64 @@ OfxStatus Host::callAction(const char* action, const void* handle, PropertySet* 
     return status;
 }
 
-void Host::recordViolation(const std::string& text)
-{
+void Host::recordViolation(const std::string& text) {
     std::lock_guard lock(recordsMutex_);
     violations_.push_back(text);
     std::cerr << "ofx host violation: " << text << '\n';
 }
 
-void Host::recordMessage(Message message)
-{
+void Host::recordMessage(Message message) {
     std::lock_guard lock(recordsMutex_);
     std::cerr << "plug-in message (" << message.type << "): " << message.text << '\n';
     messages_.push_back(std::move(message));
 }
 
-std::vector<std::string> Host::violations() const
-{
+std::vector<std::string> Host::violations() const {
     std::lock_guard lock(recordsMutex_);
     return violations_;
 }
 
-std::vector<Message> Host::messages() const
-{
+std::vector<Message> Host::messages() const {
     std::lock_guard lock(recordsMutex_);
     return messages_;
 }
 
-const void* Host::fetchSuite(std::string_view name, int version) const
-{
-    if (version != 1)
-        return nullptr;
-    if (name == kOfxPropertySuite)
-        return detail::propertySuite();
-    if (name == kOfxParameterSuite)
-        return detail::parameterSuite();
-    if (name == kOfxImageEffectSuite)
-        return detail::imageEffectSuite();
-    if (name == kOfxMemorySuite)
-        return detail::memorySuite();
-    if (name == kOfxMultiThreadSuite)
-        return detail::multiThreadSuite();
-    if (name == kOfxMessageSuite)
-        return detail::messageSuite();
-    if (name == kOfxFilmLightSuite && options_.filmLight)
-        return detail::filmLightSuite();
-    if (name == kTessalineHostDialogsSuite && options_.dialogs != nullptr)
-        return detail::dialogsSuite();
+const void* Host::fetchSuite(std::string_view name, int version) const {
+    if (version != 1) return nullptr;
+    if (name == kOfxPropertySuite) return detail::propertySuite();
+    if (name == kOfxParameterSuite) return detail::parameterSuite();
+    if (name == kOfxImageEffectSuite) return detail::imageEffectSuite();
+    if (name == kOfxMemorySuite) return detail::memorySuite();
+    if (name == kOfxMultiThreadSuite) return detail::multiThreadSuite();
+    if (name == kOfxMessageSuite) return detail::messageSuite();
+    if (name == kOfxFilmLightSuite && options_.filmLight) return detail::filmLightSuite();
+    if (name == kTessalineHostDialogsSuite && options_.dialogs != nullptr) return detail::dialogsSuite();
     return nullptr;
 }
 
-OfxPropertySetHandle Host::acquireProcessProperties()
-{
+OfxPropertySetHandle Host::acquireProcessProperties() {
     auto set = std::make_unique<PropertySet>();
-    if (options_.processRole)
-        set->define(kFilmLightThisProcessRole, Strings{*options_.processRole}, 1);
+    if (options_.processRole) set->define(kFilmLightThisProcessRole, Strings{*options_.processRole}, 1);
     std::lock_guard lock(recordsMutex_);
     PropertySet* raw = set.get();
     processProperties_.emplace(raw, std::move(set));
     return raw->handle();
 }
 
-OfxStatus Host::releaseProcessProperties(OfxPropertySetHandle handle)
-{
+OfxStatus Host::releaseProcessProperties(OfxPropertySetHandle handle) {
     std::lock_guard lock(recordsMutex_);
-    return processProperties_.erase(reinterpret_cast<PropertySet*>(handle)) == 1 ? kOfxStatOK
-                                                                                 : kOfxStatErrBadHandle;
+    return processProperties_.erase(reinterpret_cast<PropertySet*>(handle)) == 1 ? kOfxStatOK : kOfxStatErrBadHandle;
 }
 
-std::size_t Host::openProcessPropertySets() const
-{
+std::size_t Host::openProcessPropertySets() const {
     std::lock_guard lock(recordsMutex_);
     return processProperties_.size();
 }
 
-bool Host::releaseImage(PropertySet* image)
-{
+bool Host::releaseImage(PropertySet* image) {
     for (const auto& instance : instances_)
         for (const auto& clip : instance->clips())
-            if (clip->returnImage(image))
-                return true;
+            if (clip->returnImage(image)) return true;
     return false;
 }
 

@@ -19,8 +19,8 @@ using Strings = std::vector<std::string>;
 using Ints = std::vector<int>;
 using Doubles = std::vector<double>;
 
-constexpr std::initializer_list<OfxStatus> kRenderFailures = {kOfxStatFailed, kOfxStatErrMemory,
-                                                              kOfxStatErrUnsupported, kOfxStatErrValue};
+constexpr std::initializer_list<OfxStatus> kRenderFailures = {kOfxStatFailed, kOfxStatErrMemory, kOfxStatErrUnsupported,
+                                                              kOfxStatErrValue};
 
 bool succeeded(OfxStatus status) { return status == kOfxStatOK || status == kOfxStatReplyDefault; }
 
@@ -36,8 +36,7 @@ private:
     int& depth_;
 };
 
-PropertySet instanceProperties(const EffectDescriptor& descriptor, const std::string& context)
-{
+PropertySet instanceProperties(const EffectDescriptor& descriptor, const std::string& context) {
     PropertySet p(descriptor.properties());
     p.put(kOfxPropType, Strings{kOfxTypeImageEffectInstance});
     p.define(kOfxImageEffectPropContext, Strings{context}, 1);
@@ -53,8 +52,7 @@ PropertySet instanceProperties(const EffectDescriptor& descriptor, const std::st
     return p;
 }
 
-std::string describeValue(const ParamValue& value)
-{
+std::string describeValue(const ParamValue& value) {
     return std::visit(
         [](const auto& v) {
             std::ostringstream text;
@@ -64,28 +62,26 @@ std::string describeValue(const ParamValue& value)
         value);
 }
 
-template <class T> T boundOf(const Param& param, const char* property)
-{
+template <class T>
+T boundOf(const Param& param, const char* property) {
     T bound{};
     param.properties().getValue<T>(property, 0, bound);
     return bound;
 }
 
-template <class T> void requireInRange(const Param& param, T value)
-{
+template <class T>
+void requireInRange(const Param& param, T value) {
     const T low = boundOf<T>(param, kOfxParamPropMin);
     const T high = boundOf<T>(param, kOfxParamPropMax);
     if (value < low || value > high) {
         std::ostringstream text;
-        text << "value " << value << " of " << param.name() << " is outside its range [" << low << ", " << high
-             << "]";
+        text << "value " << value << " of " << param.name() << " is outside its range [" << low << ", " << high << "]";
         throw HostError(text.str());
     }
 }
 
 /// The value a user edit stores, or HostError when it does not fit the parameter.
-ParamValue checkedUserValue(const Param& param, const ParamValue& value)
-{
+ParamValue checkedUserValue(const Param& param, const ParamValue& value) {
     const std::string kind = paramKindName(param.kind());
     const auto mismatch = [&] {
         return HostError("parameter " + param.name() + " is a " + kind + " parameter; " + describeValue(value) +
@@ -105,21 +101,18 @@ ParamValue checkedUserValue(const Param& param, const ParamValue& value)
     }
     case ParamKind::Integer: {
         const auto* i = std::get_if<int>(&value);
-        if (i == nullptr)
-            throw mismatch();
+        if (i == nullptr) throw mismatch();
         requireInRange(param, *i);
         return *i;
     }
     case ParamKind::Boolean:
-        if (!std::holds_alternative<bool>(value))
-            throw mismatch();
+        if (!std::holds_alternative<bool>(value)) throw mismatch();
         return value;
     case ParamKind::Choice: {
         const auto* i = std::get_if<int>(&value);
         int count = 0;
         param.properties().dimension(kOfxParamPropChoiceOption, count);
-        if (i == nullptr)
-            throw mismatch();
+        if (i == nullptr) throw mismatch();
         if (*i < 0 || *i >= count)
             throw HostError("choice " + std::to_string(*i) + " of " + param.name() + " is not one of its " +
                             std::to_string(count) + " options");
@@ -127,8 +120,7 @@ ParamValue checkedUserValue(const Param& param, const ParamValue& value)
     }
     case ParamKind::StringChoice: {
         const auto* s = std::get_if<std::string>(&value);
-        if (s == nullptr)
-            throw mismatch();
+        if (s == nullptr) throw mismatch();
         const auto values = param.properties().values(kOfxParamPropChoiceEnum);
         const Strings& options = std::get<Strings>(*values);
         if (std::find(options.begin(), options.end(), *s) == options.end())
@@ -136,8 +128,7 @@ ParamValue checkedUserValue(const Param& param, const ParamValue& value)
         return *s;
     }
     case ParamKind::String:
-        if (!std::holds_alternative<std::string>(value))
-            throw mismatch();
+        if (!std::holds_alternative<std::string>(value)) throw mismatch();
         return value;
     case ParamKind::PushButton:
     case ParamKind::Group:
@@ -151,17 +142,14 @@ ParamValue checkedUserValue(const Param& param, const ParamValue& value)
 
 Instance::Instance(Host& host, const EffectDescriptor& descriptor, const std::string& context)
     : Effect(instanceProperties(descriptor, context), std::make_unique<ParamSet>(descriptor.params(), *this)),
-      host_(host)
-{
-    for (const auto& clip : descriptor.clips())
-        clips_.push_back(std::make_unique<Clip>(*clip, *this));
-    const OfxStatus status = callAction(kOfxActionCreateInstance, nullptr, nullptr, {kOfxStatFailed, kOfxStatErrMemory});
-    if (!succeeded(status))
-        throw HostError("the plug-in refused to create an instance: " + statusName(status));
+      host_(host) {
+    for (const auto& clip : descriptor.clips()) clips_.push_back(std::make_unique<Clip>(*clip, *this));
+    const OfxStatus status =
+        callAction(kOfxActionCreateInstance, nullptr, nullptr, {kOfxStatFailed, kOfxStatErrMemory});
+    if (!succeeded(status)) throw HostError("the plug-in refused to create an instance: " + statusName(status));
 }
 
-Instance::~Instance()
-{
+Instance::~Instance() {
     try {
         callAction(kOfxActionDestroyInstance, nullptr, nullptr);
     } catch (...) {
@@ -169,28 +157,24 @@ Instance::~Instance()
     }
 }
 
-OfxStatus Instance::setParam(std::string_view name, const ParamValue& value, double time)
-{
+OfxStatus Instance::setParam(std::string_view name, const ParamValue& value, double time) {
     Param& param = paramNamed(name);
     param.store(checkedUserValue(param, value));
     return notifyChange(param, kOfxChangeUserEdited, time);
 }
 
-OfxStatus Instance::pressButton(std::string_view name, double time)
-{
+OfxStatus Instance::pressButton(std::string_view name, double time) {
     Param& param = paramNamed(name);
-    if (param.kind() != ParamKind::PushButton)
-        throw HostError(param.name() + " is not a push button");
+    if (param.kind() != ParamKind::PushButton) throw HostError(param.name() + " is not a push button");
     return notifyChange(param, kOfxChangeUserEdited, time);
 }
 
 ParamValue Instance::param(std::string_view name) const { return paramNamed(name).value(); }
 
-template <class T> T Instance::paramAs(std::string_view name) const
-{
+template <class T>
+T Instance::paramAs(std::string_view name) const {
     const ParamValue value = param(name);
-    if (const T* typed = std::get_if<T>(&value))
-        return *typed;
+    if (const T* typed = std::get_if<T>(&value)) return *typed;
     throw HostError("parameter " + std::string(name) + " holds a value of another type");
 }
 
@@ -201,89 +185,72 @@ template std::string Instance::paramAs<std::string>(std::string_view) const;
 
 const Param& Instance::parameter(std::string_view name) const { return paramNamed(name); }
 
-Param& Instance::paramNamed(std::string_view name) const
-{
+Param& Instance::paramNamed(std::string_view name) const {
     Param* param = params_->find(name);
-    if (param == nullptr)
-        throw HostError("unknown parameter " + std::string(name));
+    if (param == nullptr) throw HostError("unknown parameter " + std::string(name));
     return *param;
 }
 
-std::vector<UndoBlock> Instance::undoBlocks() const
-{
+std::vector<UndoBlock> Instance::undoBlocks() const {
     std::lock_guard lock(stateMutex_);
     return undoBlocks_;
 }
 
-Clip& Instance::requireClip(std::string_view name) const
-{
+Clip& Instance::requireClip(std::string_view name) const {
     Clip* clip = findClip(name);
-    if (clip == nullptr)
-        throw HostError("the plug-in defined no clip " + std::string(name));
+    if (clip == nullptr) throw HostError("the plug-in defined no clip " + std::string(name));
     return *clip;
 }
 
-void Instance::setSourceImage(ImageBuffer image)
-{
+void Instance::setSourceImage(ImageBuffer image) {
     const Doubles size{static_cast<double>(image.width()), static_cast<double>(image.height())};
     requireClip(kOfxImageEffectSimpleSourceClipName).attach(std::move(image));
     properties_.put(kOfxImageEffectPropProjectSize, size);
     properties_.put(kOfxImageEffectPropProjectExtent, size);
 }
 
-void Instance::setOutputFormat(PixelFormat format)
-{
+void Instance::setOutputFormat(PixelFormat format) {
     requireClip(kOfxImageEffectOutputClipName).setFormat(std::move(format));
 }
 
-const ImageBuffer& Instance::outputImage() const
-{
+const ImageBuffer& Instance::outputImage() const {
     const ImageBuffer* image = requireClip(kOfxImageEffectOutputClipName).image();
-    if (!hasRendered_ || image == nullptr)
-        throw HostError("nothing has been rendered yet");
+    if (!hasRendered_ || image == nullptr) throw HostError("nothing has been rendered yet");
     return *image;
 }
 
-ImageBuffer Instance::takeOutputImage()
-{
+ImageBuffer Instance::takeOutputImage() {
     outputImage();
     return std::move(*requireClip(kOfxImageEffectOutputClipName).detach());
 }
 
-RenderPath Instance::resolve(RenderPath path) const
-{
-    if (path != RenderPath::Auto)
-        return path;
+RenderPath Instance::resolve(RenderPath path) const {
+    if (path != RenderPath::Auto) return path;
     const auto cuda = properties_.values(kOfxImageEffectPropCudaRenderSupported);
     const auto* texts = cuda ? std::get_if<Strings>(&*cuda) : nullptr;
-    const bool declared = texts != nullptr && !texts->empty() && (texts->front() == "true" || texts->front() == "needed");
+    const bool declared =
+        texts != nullptr && !texts->empty() && (texts->front() == "true" || texts->front() == "needed");
     return declared ? RenderPath::Cuda : RenderPath::Cpu;
 }
 
-OfxRectI Instance::windowOf(const RenderRequest& request) const
-{
-    if (request.window)
-        return *request.window;
+OfxRectI Instance::windowOf(const RenderRequest& request) const {
+    if (request.window) return *request.window;
     const ImageBuffer* source = requireClip(kOfxImageEffectSimpleSourceClipName).image();
-    if (source == nullptr)
-        throw HostError("no render window and no source image to take it from");
+    if (source == nullptr) throw HostError("no render window and no source image to take it from");
     return {0, 0, source->width(), source->height()};
 }
 
-void Instance::recordClipPreferences()
-{
+void Instance::recordClipPreferences() {
     PropertySet outArgs = detail::clipPreferenceArguments(*this, host_.options());
     callAction(kOfxImageEffectActionGetClipPreferences, nullptr, &outArgs);
     clipPreferences_ = outArgs.capture();
 }
 
-RenderResult Instance::render(const RenderRequest& request)
-{
+RenderResult Instance::render(const RenderRequest& request) {
     Clip& source = requireClip(kOfxImageEffectSimpleSourceClipName);
     Clip& output = requireClip(kOfxImageEffectOutputClipName);
     const ImageBuffer* sourceImage = source.image();
-    if (sourceImage == nullptr)
-        throw HostError("no source image to render");
+    if (sourceImage == nullptr) throw HostError("no source image to render");
     output.attach(ImageBuffer(sourceImage->width(), sourceImage->height(), output.format()));
     hasRendered_ = true;
 
@@ -320,8 +287,7 @@ RenderResult Instance::render(const RenderRequest& request)
     return result;
 }
 
-VramRequirements Instance::vramRequirements(const RenderRequest& request)
-{
+VramRequirements Instance::vramRequirements(const RenderRequest& request) {
     if (!host_.options().filmLight)
         throw HostError("get-VRAM-requirements is a FilmLight action; the host is not in FilmLight mode");
     PropertySet inArgs = detail::vramArguments(request, resolve(request.path), windowOf(request));
@@ -335,8 +301,7 @@ VramRequirements Instance::vramRequirements(const RenderRequest& request)
 }
 
 OfxStatus Instance::callAction(const char* action, PropertySet* inArgs, PropertySet* outArgs,
-                               std::initializer_list<OfxStatus> alsoExpected)
-{
+                               std::initializer_list<OfxStatus> alsoExpected) {
     const int level = ++actionLevel_;
     const OfxStatus status = host_.callAction(action, handle(), inArgs, outArgs, alsoExpected);
     closeBlocksLeftOpen(level, action);
@@ -344,8 +309,7 @@ OfxStatus Instance::callAction(const char* action, PropertySet* inArgs, Property
     return status;
 }
 
-OfxStatus Instance::notifyChange(Param& param, const char* reason, double time)
-{
+OfxStatus Instance::notifyChange(Param& param, const char* reason, double time) {
     Nesting handling(changeHandling_);
     PropertySet bracketArgs;
     bracketArgs.define(kOfxPropChangeReason, Strings{reason}, 1);
@@ -355,8 +319,7 @@ OfxStatus Instance::notifyChange(Param& param, const char* reason, double time)
     return status;
 }
 
-OfxStatus Instance::sendInstanceChanged(Param& param, const char* reason, double time)
-{
+OfxStatus Instance::sendInstanceChanged(Param& param, const char* reason, double time) {
     Nesting handling(changeHandling_);
     Nesting depth(changedDepth_);
     PropertySet args;
@@ -368,8 +331,7 @@ OfxStatus Instance::sendInstanceChanged(Param& param, const char* reason, double
     return callAction(kOfxActionInstanceChanged, &args, nullptr);
 }
 
-OfxStatus Instance::pluginSetsValue(Param& param, ParamValue value, double time)
-{
+OfxStatus Instance::pluginSetsValue(Param& param, ParamValue value, double time) {
     if (rendering_ > 0) {
         host_.recordViolation("parameter " + param.name() + " set during a render");
         return kOfxStatFailed;
@@ -391,8 +353,7 @@ OfxStatus Instance::pluginSetsValue(Param& param, ParamValue value, double time)
     return kOfxStatOK;
 }
 
-OfxStatus Instance::beginUndoBlock(std::string name)
-{
+OfxStatus Instance::beginUndoBlock(std::string name) {
     if (changeHandling_ == 0)
         host_.recordViolation("undo block \"" + name + "\" opened outside instance-changed handling");
     std::lock_guard lock(stateMutex_);
@@ -401,8 +362,7 @@ OfxStatus Instance::beginUndoBlock(std::string name)
     return kOfxStatOK;
 }
 
-OfxStatus Instance::endUndoBlock()
-{
+OfxStatus Instance::endUndoBlock() {
     {
         std::lock_guard lock(stateMutex_);
         if (!openBlocks_.empty()) {
@@ -415,8 +375,7 @@ OfxStatus Instance::endUndoBlock()
     return kOfxStatFailed;
 }
 
-void Instance::closeBlocksLeftOpen(int actionLevel, const char* action)
-{
+void Instance::closeBlocksLeftOpen(int actionLevel, const char* action) {
     std::vector<std::string> leftOpen;
     {
         std::lock_guard lock(stateMutex_);
@@ -429,8 +388,7 @@ void Instance::closeBlocksLeftOpen(int actionLevel, const char* action)
         host_.recordViolation("undo block \"" + name + "\" left open at the end of " + action);
 }
 
-OfxPointD Instance::currentRenderScale() const
-{
+OfxPointD Instance::currentRenderScale() const {
     std::lock_guard lock(stateMutex_);
     return renderScale_;
 }

@@ -5,8 +5,7 @@
 
 namespace ofxhost {
 
-std::string jsonQuoted(std::string_view text)
-{
+std::string jsonQuoted(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string quoted = "\"";
     for (const char c : text) {
@@ -48,41 +47,31 @@ std::string jsonQuoted(std::string_view text)
 
 JsonWriter::JsonWriter(std::ostream& out) : out_(out) {}
 
-void JsonWriter::newline()
-{
-    out_ << '\n' << std::string(levels_.size() * 2, ' ');
-}
+void JsonWriter::newline() { out_ << '\n' << std::string(levels_.size() * 2, ' '); }
 
-void JsonWriter::beforeValue()
-{
+void JsonWriter::beforeValue() {
     if (afterKey_) {
         afterKey_ = false;
         return;
     }
-    if (levels_.empty())
-        return;
-    if (!levels_.back())
-        out_ << ',';
+    if (levels_.empty()) return;
+    if (!levels_.back()) out_ << ',';
     levels_.back() = false;
     newline();
 }
 
-void JsonWriter::open(char bracket)
-{
+void JsonWriter::open(char bracket) {
     beforeValue();
     out_ << bracket;
     levels_.push_back(true);
 }
 
-void JsonWriter::close(char bracket)
-{
+void JsonWriter::close(char bracket) {
     const bool empty = levels_.back();
     levels_.pop_back();
-    if (!empty)
-        newline();
+    if (!empty) newline();
     out_ << bracket;
-    if (levels_.empty())
-        out_ << '\n';
+    if (levels_.empty()) out_ << '\n';
 }
 
 void JsonWriter::beginObject() { open('{'); }
@@ -93,33 +82,28 @@ void JsonWriter::beginArray() { open('['); }
 
 void JsonWriter::endArray() { close(']'); }
 
-void JsonWriter::key(std::string_view name)
-{
+void JsonWriter::key(std::string_view name) {
     beforeValue();
     out_ << jsonQuoted(name) << ": ";
     afterKey_ = true;
 }
 
-void JsonWriter::value(std::string_view text)
-{
+void JsonWriter::value(std::string_view text) {
     beforeValue();
     out_ << jsonQuoted(text);
 }
 
-void JsonWriter::value(int number)
-{
+void JsonWriter::value(int number) {
     beforeValue();
     out_ << number;
 }
 
-void JsonWriter::value(unsigned int number)
-{
+void JsonWriter::value(unsigned int number) {
     beforeValue();
     out_ << number;
 }
 
-void JsonWriter::value(double number)
-{
+void JsonWriter::value(double number) {
     if (!std::isfinite(number)) {
         null();
         return;
@@ -130,14 +114,12 @@ void JsonWriter::value(double number)
     out_.write(buffer, result.ptr - buffer);
 }
 
-void JsonWriter::value(bool flag)
-{
+void JsonWriter::value(bool flag) {
     beforeValue();
     out_ << (flag ? "true" : "false");
 }
 
-void JsonWriter::null()
-{
+void JsonWriter::null() {
     beforeValue();
     out_ << "null";
 }

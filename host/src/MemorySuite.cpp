@@ -16,15 +16,12 @@ constexpr std::size_t kAlignment = 64;
 std::mutex gMutex;
 std::set<void*> gBlocks;
 
-OfxStatus memoryAlloc(void*, size_t nBytes, void** allocatedData)
-{
+OfxStatus memoryAlloc(void*, size_t nBytes, void** allocatedData) {
     return guarded([&] {
-        if (allocatedData == nullptr)
-            return kOfxStatErrValue;
+        if (allocatedData == nullptr) return kOfxStatErrValue;
         const std::size_t rounded = (std::max<std::size_t>(nBytes, 1) + kAlignment - 1) / kAlignment * kAlignment;
         void* data = std::aligned_alloc(kAlignment, rounded);
-        if (data == nullptr)
-            return kOfxStatErrMemory;
+        if (data == nullptr) return kOfxStatErrMemory;
         std::lock_guard lock(gMutex);
         gBlocks.insert(data);
         *allocatedData = data;
@@ -32,12 +29,10 @@ OfxStatus memoryAlloc(void*, size_t nBytes, void** allocatedData)
     });
 }
 
-OfxStatus memoryFree(void* allocatedData)
-{
+OfxStatus memoryFree(void* allocatedData) {
     return guarded([&] {
         std::lock_guard lock(gMutex);
-        if (gBlocks.erase(allocatedData) == 0)
-            return kOfxStatErrBadHandle;
+        if (gBlocks.erase(allocatedData) == 0) return kOfxStatErrBadHandle;
         std::free(allocatedData);
         return kOfxStatOK;
     });
@@ -45,8 +40,7 @@ OfxStatus memoryFree(void* allocatedData)
 
 } // namespace
 
-const OfxMemorySuiteV1* memorySuite()
-{
+const OfxMemorySuiteV1* memorySuite() {
     static const OfxMemorySuiteV1 suite = {memoryAlloc, memoryFree};
     return &suite;
 }

@@ -26,20 +26,16 @@ struct HostMutex {
     std::recursive_mutex mutex;
 };
 
-HostMutex* mutexOf(OfxMutexHandle handle)
-{
+HostMutex* mutexOf(OfxMutexHandle handle) {
     auto* mutex = reinterpret_cast<HostMutex*>(handle);
     return mutex != nullptr && mutex->magic == HostMutex::kMagic ? mutex : nullptr;
 }
 
 unsigned int cpuCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int nThreads, void* customArg)
-{
-    if (func == nullptr)
-        return kOfxStatErrValue;
-    if (tSpawned)
-        return kOfxStatErrExists;
+OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int nThreads, void* customArg) {
+    if (func == nullptr) return kOfxStatErrValue;
+    if (tSpawned) return kOfxStatErrExists;
     const unsigned int count = std::clamp(nThreads, 1u, cpuCount());
     std::atomic<bool> escaped{false};
     try {
@@ -58,87 +54,70 @@ OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int nThreads, void* cus
         return kOfxStatFailed;
     }
     if (escaped) {
-        if (Host* host = Host::current())
-            host->recordViolation("exception escaped a multiThread function");
+        if (Host* host = Host::current()) host->recordViolation("exception escaped a multiThread function");
         return kOfxStatFailed;
     }
     return kOfxStatOK;
 }
 
-OfxStatus multiThreadNumCPUs(unsigned int* nCPUs)
-{
-    if (nCPUs == nullptr)
-        return kOfxStatErrValue;
+OfxStatus multiThreadNumCPUs(unsigned int* nCPUs) {
+    if (nCPUs == nullptr) return kOfxStatErrValue;
     *nCPUs = cpuCount();
     return kOfxStatOK;
 }
 
-OfxStatus multiThreadIndex(unsigned int* threadIndex)
-{
-    if (threadIndex == nullptr)
-        return kOfxStatErrValue;
+OfxStatus multiThreadIndex(unsigned int* threadIndex) {
+    if (threadIndex == nullptr) return kOfxStatErrValue;
     *threadIndex = tThreadIndex;
     return kOfxStatOK;
 }
 
 int multiThreadIsSpawnedThread() { return tSpawned ? 1 : 0; }
 
-OfxStatus mutexCreate(OfxMutexHandle* mutex, int lockCount)
-{
+OfxStatus mutexCreate(OfxMutexHandle* mutex, int lockCount) {
     return guarded([&] {
-        if (mutex == nullptr)
-            return kOfxStatErrValue;
+        if (mutex == nullptr) return kOfxStatErrValue;
         auto* created = new HostMutex;
-        for (int i = 0; i < lockCount; ++i)
-            created->mutex.lock();
+        for (int i = 0; i < lockCount; ++i) created->mutex.lock();
         *mutex = reinterpret_cast<OfxMutexHandle>(created);
         return kOfxStatOK;
     });
 }
 
-OfxStatus mutexDestroy(const OfxMutexHandle handle)
-{
+OfxStatus mutexDestroy(const OfxMutexHandle handle) {
     HostMutex* mutex = mutexOf(handle);
-    if (mutex == nullptr)
-        return kOfxStatErrBadHandle;
+    if (mutex == nullptr) return kOfxStatErrBadHandle;
     mutex->magic = 0;
     delete mutex;
     return kOfxStatOK;
 }
 
-OfxStatus mutexLock(const OfxMutexHandle handle)
-{
+OfxStatus mutexLock(const OfxMutexHandle handle) {
     HostMutex* mutex = mutexOf(handle);
-    if (mutex == nullptr)
-        return kOfxStatErrBadHandle;
+    if (mutex == nullptr) return kOfxStatErrBadHandle;
     mutex->mutex.lock();
     return kOfxStatOK;
 }
 
-OfxStatus mutexUnLock(const OfxMutexHandle handle)
-{
+OfxStatus mutexUnLock(const OfxMutexHandle handle) {
     HostMutex* mutex = mutexOf(handle);
-    if (mutex == nullptr)
-        return kOfxStatErrBadHandle;
+    if (mutex == nullptr) return kOfxStatErrBadHandle;
     mutex->mutex.unlock();
     return kOfxStatOK;
 }
 
-OfxStatus mutexTryLock(const OfxMutexHandle handle)
-{
+OfxStatus mutexTryLock(const OfxMutexHandle handle) {
     HostMutex* mutex = mutexOf(handle);
-    if (mutex == nullptr)
-        return kOfxStatErrBadHandle;
+    if (mutex == nullptr) return kOfxStatErrBadHandle;
     return mutex->mutex.try_lock() ? kOfxStatOK : kOfxStatFailed;
 }
 
 } // namespace
 
-const OfxMultiThreadSuiteV1* multiThreadSuite()
-{
+const OfxMultiThreadSuiteV1* multiThreadSuite() {
     static const OfxMultiThreadSuiteV1 suite = {
-        multiThread, multiThreadNumCPUs, multiThreadIndex, multiThreadIsSpawnedThread, mutexCreate,
-        mutexDestroy, mutexLock,         mutexUnLock,      mutexTryLock,
+        multiThread, multiThreadNumCPUs, multiThreadIndex, multiThreadIsSpawnedThread, mutexCreate, mutexDestroy,
+        mutexLock,   mutexUnLock,        mutexTryLock,
     };
     return &suite;
 }

@@ -16,35 +16,28 @@
 namespace ofxhost::detail {
 namespace {
 
-bool hostKnowsKind(ParamKind kind)
-{
+bool hostKnowsKind(ParamKind kind) {
     const Host* host = Host::current();
     return kind != ParamKind::StringChoice || host == nullptr || host->options().atLeast15();
 }
 
 /// Leaves a new descriptor with the properties this host knows: a 1.4 host
 /// has no choice order, a FilmLight host marks main-thread push buttons.
-void fitToHost(Param& param)
-{
+void fitToHost(Param& param) {
     const Host* host = Host::current();
-    if (host == nullptr)
-        return;
-    if (!host->options().atLeast15())
-        param.properties().refuse(kOfxParamPropChoiceOrder);
+    if (host == nullptr) return;
+    if (!host->options().atLeast15()) param.properties().refuse(kOfxParamPropChoiceOrder);
     if (host->options().filmLight && param.kind() == ParamKind::PushButton)
         param.properties().define(kFilmLightParamPropMainThreadAction, std::vector<int>{0}, 1);
 }
 
-OfxStatus readValue(Param& param, va_list args)
-{
-    if (!param.hasValue())
-        return kOfxStatErrBadHandle;
+OfxStatus readValue(Param& param, va_list args) {
+    if (!param.hasValue()) return kOfxStatErrBadHandle;
     const ParamValue value = param.value();
     switch (param.kind()) {
     case ParamKind::Double: {
         double* out = va_arg(args, double*);
-        if (out == nullptr)
-            return kOfxStatErrValue;
+        if (out == nullptr) return kOfxStatErrValue;
         *out = std::get<double>(value);
         return kOfxStatOK;
     }
@@ -52,16 +45,14 @@ OfxStatus readValue(Param& param, va_list args)
     case ParamKind::Choice:
     case ParamKind::Boolean: {
         int* out = va_arg(args, int*);
-        if (out == nullptr)
-            return kOfxStatErrValue;
+        if (out == nullptr) return kOfxStatErrValue;
         *out = param.kind() == ParamKind::Boolean ? (std::get<bool>(value) ? 1 : 0) : std::get<int>(value);
         return kOfxStatOK;
     }
     case ParamKind::String:
     case ParamKind::StringChoice: {
         char** out = va_arg(args, char**);
-        if (out == nullptr)
-            return kOfxStatErrValue;
+        if (out == nullptr) return kOfxStatErrValue;
         *out = const_cast<char*>(param.intern(std::get<std::string>(value)));
         return kOfxStatOK;
     }
@@ -73,10 +64,8 @@ OfxStatus readValue(Param& param, va_list args)
     return kOfxStatErrBadHandle;
 }
 
-OfxStatus writeValue(Param& param, OfxTime time, va_list args)
-{
-    if (!param.hasValue())
-        return kOfxStatErrBadHandle;
+OfxStatus writeValue(Param& param, OfxTime time, va_list args) {
+    if (!param.hasValue()) return kOfxStatErrBadHandle;
     ParamValue value;
     switch (param.kind()) {
     case ParamKind::Double:
@@ -92,8 +81,7 @@ OfxStatus writeValue(Param& param, OfxTime time, va_list args)
     case ParamKind::String:
     case ParamKind::StringChoice: {
         const char* text = va_arg(args, const char*);
-        if (text == nullptr)
-            return kOfxStatErrValue;
+        if (text == nullptr) return kOfxStatErrValue;
         value = std::string(text);
         break;
     }
@@ -105,16 +93,16 @@ OfxStatus writeValue(Param& param, OfxTime time, va_list args)
     return param.instance()->pluginSetsValue(param, std::move(value), time);
 }
 
-template <class Body> OfxStatus onParam(OfxParamHandle handle, Body&& body)
-{
+template <class Body>
+OfxStatus onParam(OfxParamHandle handle, Body&& body) {
     return guarded([&] {
         Param* param = Param::fromHandle(handle);
         return param == nullptr ? kOfxStatErrBadHandle : body(*param);
     });
 }
 
-template <class Body> OfxStatus onParamSet(OfxParamSetHandle handle, Body&& body)
-{
+template <class Body>
+OfxStatus onParamSet(OfxParamSetHandle handle, Body&& body) {
     return guarded([&] {
         ParamSet* set = ParamSet::fromHandle(handle);
         return set == nullptr ? kOfxStatErrBadHandle : body(*set);
@@ -122,64 +110,49 @@ template <class Body> OfxStatus onParamSet(OfxParamSetHandle handle, Body&& body
 }
 
 OfxStatus paramDefine(OfxParamSetHandle paramSet, const char* paramType, const char* name,
-                      OfxPropertySetHandle* propertySet)
-{
+                      OfxPropertySetHandle* propertySet) {
     return onParamSet(paramSet, [&](ParamSet& set) {
-        if (set.instance() != nullptr)
-            return kOfxStatErrBadHandle;
-        if (paramType == nullptr || name == nullptr)
-            return kOfxStatErrValue;
+        if (set.instance() != nullptr) return kOfxStatErrBadHandle;
+        if (paramType == nullptr || name == nullptr) return kOfxStatErrValue;
         const auto kind = paramKindFromType(paramType);
-        if (!kind || !hostKnowsKind(*kind))
-            return kOfxStatErrUnsupported;
+        if (!kind || !hostKnowsKind(*kind)) return kOfxStatErrUnsupported;
         Param* param = set.define(*kind, name);
-        if (param == nullptr)
-            return kOfxStatErrExists;
+        if (param == nullptr) return kOfxStatErrExists;
         fitToHost(*param);
-        if (propertySet != nullptr)
-            *propertySet = param->properties().handle();
+        if (propertySet != nullptr) *propertySet = param->properties().handle();
         return kOfxStatOK;
     });
 }
 
 OfxStatus paramGetHandle(OfxParamSetHandle paramSet, const char* name, OfxParamHandle* handle,
-                         OfxPropertySetHandle* propertySet)
-{
+                         OfxPropertySetHandle* propertySet) {
     return onParamSet(paramSet, [&](ParamSet& set) {
-        if (name == nullptr || handle == nullptr)
-            return kOfxStatErrValue;
+        if (name == nullptr || handle == nullptr) return kOfxStatErrValue;
         Param* param = set.find(name);
-        if (param == nullptr)
-            return kOfxStatErrUnknown;
+        if (param == nullptr) return kOfxStatErrUnknown;
         *handle = param->handle();
-        if (propertySet != nullptr)
-            *propertySet = param->properties().handle();
+        if (propertySet != nullptr) *propertySet = param->properties().handle();
         return kOfxStatOK;
     });
 }
 
-OfxStatus paramSetGetPropertySet(OfxParamSetHandle paramSet, OfxPropertySetHandle* propHandle)
-{
+OfxStatus paramSetGetPropertySet(OfxParamSetHandle paramSet, OfxPropertySetHandle* propHandle) {
     return onParamSet(paramSet, [&](ParamSet& set) {
-        if (propHandle == nullptr)
-            return kOfxStatErrValue;
+        if (propHandle == nullptr) return kOfxStatErrValue;
         *propHandle = set.properties().handle();
         return kOfxStatOK;
     });
 }
 
-OfxStatus paramGetPropertySet(OfxParamHandle handle, OfxPropertySetHandle* propHandle)
-{
+OfxStatus paramGetPropertySet(OfxParamHandle handle, OfxPropertySetHandle* propHandle) {
     return onParam(handle, [&](Param& param) {
-        if (propHandle == nullptr)
-            return kOfxStatErrValue;
+        if (propHandle == nullptr) return kOfxStatErrValue;
         *propHandle = param.properties().handle();
         return kOfxStatOK;
     });
 }
 
-OfxStatus paramGetValue(OfxParamHandle handle, ...)
-{
+OfxStatus paramGetValue(OfxParamHandle handle, ...) {
     va_list args;
     va_start(args, handle);
     const OfxStatus status = onParam(handle, [&](Param& param) { return readValue(param, args); });
@@ -187,8 +160,7 @@ OfxStatus paramGetValue(OfxParamHandle handle, ...)
     return status;
 }
 
-OfxStatus paramGetValueAtTime(OfxParamHandle handle, OfxTime time, ...)
-{
+OfxStatus paramGetValueAtTime(OfxParamHandle handle, OfxTime time, ...) {
     va_list args;
     va_start(args, time);
     const OfxStatus status = onParam(handle, [&](Param& param) { return readValue(param, args); });
@@ -199,19 +171,15 @@ OfxStatus paramGetValueAtTime(OfxParamHandle handle, OfxTime time, ...)
 /// Writes value(param) through the double* that `args` holds next, for a
 /// double parameter with a value.
 template <class Value>
-OfxStatus writeDouble(Param& param, va_list& args, Value value)
-{
-    if (!param.hasValue() || param.kind() != ParamKind::Double)
-        return kOfxStatErrBadHandle;
+OfxStatus writeDouble(Param& param, va_list& args, Value value) {
+    if (!param.hasValue() || param.kind() != ParamKind::Double) return kOfxStatErrBadHandle;
     double* out = va_arg(args, double*);
-    if (out == nullptr)
-        return kOfxStatErrValue;
+    if (out == nullptr) return kOfxStatErrValue;
     *out = value(param);
     return kOfxStatOK;
 }
 
-OfxStatus paramGetDerivative(OfxParamHandle handle, OfxTime time, ...)
-{
+OfxStatus paramGetDerivative(OfxParamHandle handle, OfxTime time, ...) {
     va_list args;
     va_start(args, time);
     // Values do not animate: every derivative is 0.
@@ -221,8 +189,7 @@ OfxStatus paramGetDerivative(OfxParamHandle handle, OfxTime time, ...)
     return status;
 }
 
-OfxStatus paramGetIntegral(OfxParamHandle handle, OfxTime time1, OfxTime time2, ...)
-{
+OfxStatus paramGetIntegral(OfxParamHandle handle, OfxTime time1, OfxTime time2, ...) {
     va_list args;
     va_start(args, time2);
     const OfxStatus status = onParam(handle, [&](Param& param) {
@@ -232,8 +199,7 @@ OfxStatus paramGetIntegral(OfxParamHandle handle, OfxTime time1, OfxTime time2, 
     return status;
 }
 
-OfxStatus paramSetValue(OfxParamHandle handle, ...)
-{
+OfxStatus paramSetValue(OfxParamHandle handle, ...) {
     va_list args;
     va_start(args, handle);
     const OfxStatus status = onParam(handle, [&](Param& param) { return writeValue(param, 0.0, args); });
@@ -241,8 +207,7 @@ OfxStatus paramSetValue(OfxParamHandle handle, ...)
     return status;
 }
 
-OfxStatus paramSetValueAtTime(OfxParamHandle handle, OfxTime time, ...)
-{
+OfxStatus paramSetValueAtTime(OfxParamHandle handle, OfxTime time, ...) {
     va_list args;
     va_start(args, time);
     const OfxStatus status = onParam(handle, [&](Param& param) { return writeValue(param, time, args); });
@@ -250,61 +215,48 @@ OfxStatus paramSetValueAtTime(OfxParamHandle handle, OfxTime time, ...)
     return status;
 }
 
-OfxStatus paramGetNumKeys(OfxParamHandle handle, unsigned int* numberOfKeys)
-{
+OfxStatus paramGetNumKeys(OfxParamHandle handle, unsigned int* numberOfKeys) {
     return onParam(handle, [&](Param& param) {
-        if (!param.hasValue())
-            return kOfxStatErrBadHandle;
-        if (numberOfKeys == nullptr)
-            return kOfxStatErrValue;
+        if (!param.hasValue()) return kOfxStatErrBadHandle;
+        if (numberOfKeys == nullptr) return kOfxStatErrValue;
         *numberOfKeys = 0;
         return kOfxStatOK;
     });
 }
 
-OfxStatus paramGetKeyTime(OfxParamHandle handle, unsigned int, OfxTime*)
-{
+OfxStatus paramGetKeyTime(OfxParamHandle handle, unsigned int, OfxTime*) {
     return onParam(handle, [](Param&) { return kOfxStatErrBadIndex; });
 }
 
-OfxStatus paramGetKeyIndex(OfxParamHandle handle, OfxTime, int, int*)
-{
+OfxStatus paramGetKeyIndex(OfxParamHandle handle, OfxTime, int, int*) {
     return onParam(handle, [](Param&) { return kOfxStatFailed; });
 }
 
-OfxStatus paramDeleteKey(OfxParamHandle handle, OfxTime)
-{
+OfxStatus paramDeleteKey(OfxParamHandle handle, OfxTime) {
     return onParam(handle, [](Param&) { return kOfxStatErrBadIndex; });
 }
 
-OfxStatus paramDeleteAllKeys(OfxParamHandle handle)
-{
+OfxStatus paramDeleteAllKeys(OfxParamHandle handle) {
     return onParam(handle, [](Param& param) { return param.hasValue() ? kOfxStatOK : kOfxStatErrBadHandle; });
 }
 
-OfxStatus paramCopy(OfxParamHandle paramTo, OfxParamHandle paramFrom, OfxTime, const OfxRangeD*)
-{
+OfxStatus paramCopy(OfxParamHandle paramTo, OfxParamHandle paramFrom, OfxTime, const OfxRangeD*) {
     return onParam(paramTo, [&](Param& to) {
         Param* from = Param::fromHandle(paramFrom);
-        if (from == nullptr || !to.hasValue() || !from->hasValue())
-            return kOfxStatErrBadHandle;
-        if (from->kind() != to.kind())
-            return kOfxStatErrValue;
+        if (from == nullptr || !to.hasValue() || !from->hasValue()) return kOfxStatErrBadHandle;
+        if (from->kind() != to.kind()) return kOfxStatErrValue;
         return to.instance()->pluginSetsValue(to, from->value(), 0.0);
     });
 }
 
-OfxStatus paramEditBegin(OfxParamSetHandle paramSet, const char* name)
-{
+OfxStatus paramEditBegin(OfxParamSetHandle paramSet, const char* name) {
     return onParamSet(paramSet, [&](ParamSet& set) {
-        if (set.instance() == nullptr)
-            return kOfxStatErrBadHandle;
+        if (set.instance() == nullptr) return kOfxStatErrBadHandle;
         return set.instance()->beginUndoBlock(name != nullptr ? name : "");
     });
 }
 
-OfxStatus paramEditEnd(OfxParamSetHandle paramSet)
-{
+OfxStatus paramEditEnd(OfxParamSetHandle paramSet) {
     return onParamSet(paramSet, [&](ParamSet& set) {
         return set.instance() == nullptr ? kOfxStatErrBadHandle : set.instance()->endUndoBlock();
     });
@@ -312,13 +264,12 @@ OfxStatus paramEditEnd(OfxParamSetHandle paramSet)
 
 } // namespace
 
-const OfxParameterSuiteV1* parameterSuite()
-{
+const OfxParameterSuiteV1* parameterSuite() {
     static const OfxParameterSuiteV1 suite = {
-        paramDefine,      paramGetHandle,      paramSetGetPropertySet, paramGetPropertySet, paramGetValue,
-        paramGetValueAtTime, paramGetDerivative, paramGetIntegral,     paramSetValue,       paramSetValueAtTime,
-        paramGetNumKeys,  paramGetKeyTime,     paramGetKeyIndex,       paramDeleteKey,      paramDeleteAllKeys,
-        paramCopy,        paramEditBegin,      paramEditEnd,
+        paramDefine,         paramGetHandle,     paramSetGetPropertySet, paramGetPropertySet, paramGetValue,
+        paramGetValueAtTime, paramGetDerivative, paramGetIntegral,       paramSetValue,       paramSetValueAtTime,
+        paramGetNumKeys,     paramGetKeyTime,    paramGetKeyIndex,       paramDeleteKey,      paramDeleteAllKeys,
+        paramCopy,           paramEditBegin,     paramEditEnd,
     };
     return &suite;
 }

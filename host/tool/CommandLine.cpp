@@ -9,8 +9,7 @@ namespace render {
 
 namespace {
 
-double parseNumber(const std::string& option, const std::string& text)
-{
+double parseNumber(const std::string& option, const std::string& text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
@@ -25,10 +24,8 @@ public:
     explicit Arguments(const std::vector<std::string>& arguments) : arguments_(arguments) {}
     bool done() const { return next_ == arguments_.size(); }
     const std::string& take() { return arguments_[next_++]; }
-    const std::string& valueOf(const std::string& option)
-    {
-        if (done())
-            throw UsageError(option + " needs a value");
+    const std::string& valueOf(const std::string& option) {
+        if (done()) throw UsageError(option + " needs a value");
         return take();
     }
 
@@ -37,36 +34,27 @@ private:
     std::size_t next_ = 0;
 };
 
-SampleType parseFormat(const std::string& text)
-{
-    if (text == "half")
-        return SampleType::Half;
-    if (text == "float")
-        return SampleType::Float;
-    if (text == "uint16")
-        return SampleType::Uint16;
+SampleType parseFormat(const std::string& text) {
+    if (text == "half") return SampleType::Half;
+    if (text == "float") return SampleType::Float;
+    if (text == "uint16") return SampleType::Uint16;
     throw UsageError("--format expects half, float or uint16, not \"" + text + "\"");
 }
 
 /// The chart size of an input "builtin:chart" or "builtin:chart:WIDTHxHEIGHT"; nothing for other inputs.
-std::optional<ChartSize> chartSizeOf(const std::string& input)
-{
+std::optional<ChartSize> chartSizeOf(const std::string& input) {
     constexpr std::string_view kChart = "builtin:chart";
-    if (!input.starts_with(kChart))
-        return std::nullopt;
+    if (!input.starts_with(kChart)) return std::nullopt;
     std::string_view size = std::string_view(input).substr(kChart.size());
-    if (size.empty())
-        return ChartSize{};
+    if (size.empty()) return ChartSize{};
     ChartSize chart;
     const auto fail = [&] {
         return UsageError("the chart size in \"" + input + "\" is not WIDTHxHEIGHT from 1x1 to 16384x16384");
     };
-    if (!size.starts_with(':'))
-        throw fail();
+    if (!size.starts_with(':')) throw fail();
     const char* end = size.data() + size.size();
     const auto [x, widthError] = std::from_chars(size.data() + 1, end, chart.width);
-    if (widthError != std::errc() || x == end || *x != 'x')
-        throw fail();
+    if (widthError != std::errc() || x == end || *x != 'x') throw fail();
     const auto [last, heightError] = std::from_chars(x + 1, end, chart.height);
     if (heightError != std::errc() || last != end || chart.width < 1 || chart.height < 1 || chart.width > 16384 ||
         chart.height > 16384)
@@ -76,24 +64,21 @@ std::optional<ChartSize> chartSizeOf(const std::string& input)
 
 /// "MODULE=FILE" when the text before the first "=" is a name (letters and
 /// digits), else the whole text as the file of a whole look.
-PresetLoad parsePresetLoad(const std::string& text)
-{
+PresetLoad parsePresetLoad(const std::string& text) {
     PresetLoad preset{"", text};
     const auto equals = text.find('=');
     if (equals != std::string::npos && equals > 0 &&
         std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(equals),
                     [](unsigned char c) { return std::isalnum(c) != 0; }))
         preset = {text.substr(0, equals), text.substr(equals + 1)};
-    if (preset.file.empty())
-        throw UsageError("--preset expects FILE or MODULE=FILE, not \"" + text + "\"");
+    if (preset.file.empty()) throw UsageError("--preset expects FILE or MODULE=FILE, not \"" + text + "\"");
     return preset;
 }
 
 bool numbered(const std::string& path) { return FramePattern::find(path).has_value(); }
 
 /// Checks that the file names fit the frames asked for.
-void requireFramePatterns(const Options& options)
-{
+void requireFramePatterns(const Options& options) {
     if (!options.frames) {
         const std::string* beforeAfter = options.beforeAfter ? &*options.beforeAfter : nullptr;
         for (const std::string* path : {&options.input, &options.output, beforeAfter})
@@ -109,8 +94,7 @@ void requireFramePatterns(const Options& options)
 
 } // namespace
 
-Options parseCommandLine(const std::vector<std::string>& arguments)
-{
+Options parseCommandLine(const std::vector<std::string>& arguments) {
     Options options;
     std::vector<std::string> positional;
     std::optional<double> time;
@@ -144,8 +128,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
             options.presets.push_back(parsePresetLoad(args.valueOf(argument)));
         } else if (argument == "--export-preset") {
             options.exportPreset = args.valueOf(argument);
-            if (options.exportPreset->empty())
-                throw UsageError("--export-preset needs a file name");
+            if (options.exportPreset->empty()) throw UsageError("--export-preset needs a file name");
         } else if (argument == "--list-presets") {
             options.listPresets = true;
         } else if (argument == "--time") {
@@ -162,8 +145,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
             options.thumbnail = true;
         } else if (argument == "--vram") {
             options.vramBytes = parseNumber(argument, args.valueOf(argument));
-            if (*options.vramBytes < 0.0)
-                throw UsageError("--vram must not be negative");
+            if (*options.vramBytes < 0.0) throw UsageError("--vram must not be negative");
         } else if (argument == "--cpu-host") {
             options.cpuHost = true;
         } else if (argument == "--before-after") {
@@ -174,13 +156,11 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
             positional.push_back(argument);
         }
     }
-    if (options.help)
-        return options;
+    if (options.help) return options;
     if (options.vramBytes && !options.filmLight)
         throw UsageError("--vram needs --filmlight (it is a FilmLight host action)");
     if (options.describe || options.listParams) {
-        if (options.describe && options.listParams)
-            throw UsageError("--describe and --list-params do not go together");
+        if (options.describe && options.listParams) throw UsageError("--describe and --list-params do not go together");
         if (!options.presets.empty() || options.exportPreset || options.listPresets)
             throw UsageError("--describe and --list-params do not go together with --preset, --export-preset or "
                              "--list-presets");
@@ -196,8 +176,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
         options.time = time.value_or(0.0);
         return options;
     }
-    if (positional.size() != 2)
-        throw UsageError("expected INPUT and OUTPUT");
+    if (positional.size() != 2) throw UsageError("expected INPUT and OUTPUT");
     if (time && options.frames)
         throw UsageError("--time and --frames do not go together: each frame renders at its own number");
     options.time = time.value_or(0.0);
@@ -208,8 +187,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments)
     return options;
 }
 
-std::string usageText()
-{
+std::string usageText() {
     return R"(usage: tessaline-render [options] INPUT OUTPUT
        tessaline-render --frames FIRST-LAST[xSTEP] [options] INPUT OUTPUT
        tessaline-render --list-params | --describe [--host VERSION] [--filmlight] [--bundle PATH]

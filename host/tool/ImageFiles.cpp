@@ -18,8 +18,7 @@ using ofxhost::ImageBuffer;
 
 namespace {
 
-std::string lowerExtension(const std::filesystem::path& path)
-{
+std::string lowerExtension(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -27,8 +26,7 @@ std::string lowerExtension(const std::filesystem::path& path)
 }
 
 /// A name in the target's folder that no other process uses, with the target's extension.
-std::filesystem::path temporaryBeside(const std::filesystem::path& target)
-{
+std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     std::string name = ".";
     name += target.stem().string();
     name += ".tmp-" + std::to_string(getpid());
@@ -36,8 +34,7 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target)
     return target.parent_path() / name;
 }
 
-OIIO::TypeDesc typeDesc(SampleType type)
-{
+OIIO::TypeDesc typeDesc(SampleType type) {
     switch (type) {
     case SampleType::Uint8:
         return OIIO::TypeDesc::UINT8;
@@ -51,8 +48,7 @@ OIIO::TypeDesc typeDesc(SampleType type)
     return OIIO::TypeDesc::FLOAT;
 }
 
-const char* typeName(SampleType type)
-{
+const char* typeName(SampleType type) {
     switch (type) {
     case SampleType::Uint8:
         return "uint8";
@@ -66,8 +62,7 @@ const char* typeName(SampleType type)
     return "float";
 }
 
-int bitsOf(SampleType type)
-{
+int bitsOf(SampleType type) {
     switch (type) {
     case SampleType::Uint8:
         return 8;
@@ -81,8 +76,7 @@ int bitsOf(SampleType type)
 }
 
 /// The layout of a file as read: other integer types count as 16 bit, other float types as float.
-FileLayout layoutOf(const OIIO::ImageSpec& spec, int channels)
-{
+FileLayout layoutOf(const OIIO::ImageSpec& spec, int channels) {
     FileLayout layout;
     layout.channels = channels;
     const OIIO::TypeDesc format = spec.format;
@@ -100,42 +94,35 @@ FileLayout layoutOf(const OIIO::ImageSpec& spec, int channels)
 
 /// Writes pixels given top row first with the given pixel and row strides (a negative row stride flips).
 PendingFile writePixels(const std::filesystem::path& path, const OIIO::ImageSpec& spec, OIIO::TypeDesc dataType,
-                        const void* firstRow, OIIO::stride_t pixelStride, OIIO::stride_t rowStride)
-{
+                        const void* firstRow, OIIO::stride_t pixelStride, OIIO::stride_t rowStride) {
     std::error_code error;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), error);
-    if (error)
-        throw HostError("cannot write " + path.string() + ": cannot make its folder: " + error.message());
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (error) throw HostError("cannot write " + path.string() + ": cannot make its folder: " + error.message());
     const std::filesystem::path temporary = temporaryBeside(path);
     PendingFile pending(temporary, path);
     auto output = OIIO::ImageOutput::create(temporary.string());
-    if (!output)
-        throw HostError("cannot write " + path.string() + ": " + OIIO::geterror());
+    if (!output) throw HostError("cannot write " + path.string() + ": " + OIIO::geterror());
     const bool written = output->open(temporary.string(), spec) &&
                          output->write_image(dataType, firstRow, pixelStride, rowStride) && output->close();
-    if (!written)
-        throw HostError("cannot write " + path.string() + ": " + output->geterror());
+    if (!written) throw HostError("cannot write " + path.string() + ": " + output->geterror());
     return pending;
 }
 
 } // namespace
 
-LoadedImage readImage(const std::filesystem::path& path)
-{
+LoadedImage readImage(const std::filesystem::path& path) {
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     auto input = OIIO::ImageInput::open(path.string(), &config);
-    if (!input)
-        throw HostError("cannot read " + path.string() + ": " + OIIO::geterror());
+    if (!input) throw HostError("cannot read " + path.string() + ": " + OIIO::geterror());
     const OIIO::ImageSpec& spec = input->spec();
     const int channels = std::min(spec.nchannels, 4);
     ImageBuffer image(spec.width, spec.height);
     // Straight into the RGBA buffer: the file's channels at the front of each
     // pixel, its top row into OpenFX's last row.
     const auto rowBytes = static_cast<OIIO::stride_t>(image.rowBytes());
-    if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, image.pixel(0, spec.height - 1),
-                           4 * sizeof(float), -rowBytes))
+    if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, image.pixel(0, spec.height - 1), 4 * sizeof(float),
+                           -rowBytes))
         throw HostError("cannot read " + path.string() + ": " + input->geterror());
 
     auto* pixels = reinterpret_cast<float*>(image.data());
@@ -161,8 +148,7 @@ LoadedImage readImage(const std::filesystem::path& path)
 }
 
 FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& source,
-                        std::optional<SampleType> requested)
-{
+                        std::optional<SampleType> requested) {
     const std::string extension = lowerExtension(path);
     const SampleType wanted = requested.value_or(source.type);
     const bool integerRequested = requested == SampleType::Uint8 || requested == SampleType::Uint16;
@@ -172,8 +158,7 @@ FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& sou
     FileLayout layout;
     layout.channels = source.channels == 2 || source.channels == 4 ? 4 : 3;
     if (extension == ".exr") {
-        if (integerRequested)
-            throw refuse("EXR files hold half or float samples");
+        if (integerRequested) throw refuse("EXR files hold half or float samples");
         layout.type = wanted == SampleType::Half ? SampleType::Half : SampleType::Float;
     } else if (extension == ".tif" || extension == ".tiff") {
         layout.type = wanted;
@@ -192,47 +177,36 @@ FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& sou
     return layout;
 }
 
-void requirePngName(const std::filesystem::path& path)
-{
-    if (lowerExtension(path) != ".png")
-        throw UsageError("the before/after picture is a PNG, not " + path.string());
+void requirePngName(const std::filesystem::path& path) {
+    if (lowerExtension(path) != ".png") throw UsageError("the before/after picture is a PNG, not " + path.string());
 }
 
 PendingFile::PendingFile(std::filesystem::path temporary, std::filesystem::path target)
-    : temporary_(std::move(temporary)), target_(std::move(target))
-{
-}
+    : temporary_(std::move(temporary)), target_(std::move(target)) {}
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : temporary_(std::move(other.temporary_)), target_(std::move(other.target_))
-{
+    : temporary_(std::move(other.temporary_)), target_(std::move(other.target_)) {
     other.temporary_.clear();
 }
 
-PendingFile::~PendingFile()
-{
+PendingFile::~PendingFile() {
     if (!temporary_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(temporary_, ignored);
     }
 }
 
-void PendingFile::commit()
-{
+void PendingFile::commit() {
     std::error_code error;
     std::filesystem::rename(temporary_, target_, error);
-    if (error)
-        throw HostError("cannot write " + target_.string() + ": " + error.message());
+    if (error) throw HostError("cannot write " + target_.string() + ": " + error.message());
     temporary_.clear();
 }
 
-PendingFile writeImage(const std::filesystem::path& path, const ImageBuffer& image, const FileLayout& layout)
-{
-    if (image.format() != ofxhost::PixelFormat{})
-        throw HostError("only RGBA float images can be written");
+PendingFile writeImage(const std::filesystem::path& path, const ImageBuffer& image, const FileLayout& layout) {
+    if (image.format() != ofxhost::PixelFormat{}) throw HostError("only RGBA float images can be written");
     OIIO::ImageSpec spec(image.width(), image.height(), layout.channels, typeDesc(layout.type));
-    if (layout.bits != bitsOf(layout.type))
-        spec.attribute("oiio:BitsPerSample", layout.bits);
+    if (layout.bits != bitsOf(layout.type)) spec.attribute("oiio:BitsPerSample", layout.bits);
     spec.attribute("oiio:UnassociatedAlpha", 1);
     // No time of writing (OpenImageIO stamps EXR and TIFF files with it unless
     // told otherwise): a frame rendered again, say in another chunk of a
@@ -240,16 +214,14 @@ PendingFile writeImage(const std::filesystem::path& path, const ImageBuffer& ima
     spec.attribute("DateTime", "");
     // PIZ: lossless and made for grainy pictures, which it writes about twice
     // as fast as ZIP, into smaller files.
-    if (lowerExtension(path) == ".exr")
-        spec.attribute("compression", "piz");
+    if (lowerExtension(path) == ".exr") spec.attribute("compression", "piz");
     const auto rowBytes = static_cast<OIIO::stride_t>(image.rowBytes());
     // RGB files take the first three of each pixel's four floats.
     return writePixels(path, spec, OIIO::TypeDesc::FLOAT, image.pixel(0, image.height() - 1), 4 * sizeof(float),
                        -rowBytes);
 }
 
-PendingFile writeBeforeAfter(const std::filesystem::path& path, const ImageBuffer& before, const ImageBuffer& after)
-{
+PendingFile writeBeforeAfter(const std::filesystem::path& path, const ImageBuffer& before, const ImageBuffer& after) {
     requirePngName(path);
     const int width = before.width() + after.width();
     const int height = std::max(before.height(), after.height());

@@ -21,8 +21,7 @@ namespace {
 constexpr std::string_view kLoadButtonSuffix = "_preset_load_external";
 constexpr const char* kWholeLook = "global";
 
-const char* kindName(MessageKind kind)
-{
+const char* kindName(MessageKind kind) {
     switch (kind) {
     case MessageKind::Warning:
         return "warning";
@@ -37,104 +36,84 @@ const char* kindName(MessageKind kind)
 }
 
 /// Every line of `text` that is not empty indented by two spaces.
-std::string indented(const std::string& text)
-{
+std::string indented(const std::string& text) {
     std::string result;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        result += (line.empty() ? "" : "  ") + line + "\n";
+    for (std::string line; std::getline(lines, line);) result += (line.empty() ? "" : "  ") + line + "\n";
     return result;
 }
 
 /// The plug-in resolves and shows the path it is given: it gets one that does
 /// not depend on the folder the tool was started in.
-std::string absolutePath(const std::string& file)
-{
+std::string absolutePath(const std::string& file) {
     return std::filesystem::absolute(file).lexically_normal().string();
 }
 
-std::string joined(const Strings& names)
-{
+std::string joined(const Strings& names) {
     std::string text;
-    for (const auto& name : names)
-        text += (text.empty() ? "" : ", ") + name;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
     return text;
 }
 
 /// Presses `button` with the next picker of its kind answered with `file`.
 /// True when the plug-in showed neither a warning nor an error meanwhile.
 bool pressWithFile(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::string& button, bool forSaving,
-                   const std::string& file, double time)
-{
+                   const std::string& file, double time) {
     const int problemsBefore = dialogs.problemCount();
     dialogs.expectPicker(forSaving, file);
     const OfxStatus status = instance.pressButton(button, time);
     if (status != kOfxStatOK && status != kOfxStatReplyDefault)
         throw HostError("pressing " + button + " failed: " + ofxhost::statusName(status));
-    if (!dialogs.pickerAsked())
-        throw HostError("the plug-in did not ask for a file when " + button + " was pressed");
+    if (!dialogs.pickerAsked()) throw HostError("the plug-in did not ask for a file when " + button + " was pressed");
     return dialogs.problemCount() == problemsBefore;
 }
 
 } // namespace
 
-void BatchDialogs::expectPicker(bool forSaving, std::string path)
-{
+void BatchDialogs::expectPicker(bool forSaving, std::string path) {
     std::lock_guard lock(mutex_);
     expected_ = Expected{forSaving, std::move(path)};
 }
 
-bool BatchDialogs::pickerAsked() const
-{
+bool BatchDialogs::pickerAsked() const {
     std::lock_guard lock(mutex_);
     return expected_ && expected_->asked;
 }
 
-int BatchDialogs::problemCount() const
-{
+int BatchDialogs::problemCount() const {
     std::lock_guard lock(mutex_);
     return problems_;
 }
 
-std::string BatchDialogs::chooseFile(const ofxhost::FileRequest& request)
-{
+std::string BatchDialogs::chooseFile(const ofxhost::FileRequest& request) {
     std::lock_guard lock(mutex_);
-    if (!expected_ || expected_->asked || expected_->forSaving != request.forSaving)
-        return "";
+    if (!expected_ || expected_->asked || expected_->forSaving != request.forSaving) return "";
     expected_->asked = true;
     return expected_->path;
 }
 
-bool BatchDialogs::showMessage(MessageKind kind, const std::string& title, const std::string& text)
-{
+bool BatchDialogs::showMessage(MessageKind kind, const std::string& title, const std::string& text) {
     std::lock_guard lock(mutex_);
-    if (kind == MessageKind::Warning || kind == MessageKind::Error)
-        ++problems_;
-    if (quiet_ && kind == MessageKind::Message)
-        return false;
+    if (kind == MessageKind::Warning || kind == MessageKind::Error) ++problems_;
+    if (quiet_ && kind == MessageKind::Message) return false;
     err_ << "plug-in " << kindName(kind) << ": " << title << '\n' << indented(text);
-    if (kind == MessageKind::Question)
-        err_ << "  (answered no)\n";
+    if (kind == MessageKind::Question) err_ << "  (answered no)\n";
     return false;
 }
 
-std::vector<std::string> presetModules(const ofxhost::Instance& instance)
-{
+std::vector<std::string> presetModules(const ofxhost::Instance& instance) {
     Strings modules;
     for (const auto& param : instance.params().params()) {
         const std::string& name = param->name();
-        if (param->kind() != ofxhost::ParamKind::PushButton || !name.ends_with(kLoadButtonSuffix))
-            continue;
+        if (param->kind() != ofxhost::ParamKind::PushButton || !name.ends_with(kLoadButtonSuffix)) continue;
         std::string module = name.substr(0, name.size() - kLoadButtonSuffix.size());
-        if (module != kWholeLook)
-            modules.push_back(std::move(module));
+        if (module != kWholeLook) modules.push_back(std::move(module));
     }
     return modules;
 }
 
 void loadPresets(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::vector<PresetLoad>& presets,
-                 double time)
-{
+                 double time) {
     const Strings modules = presetModules(instance);
     for (const PresetLoad& preset : presets)
         if (!preset.module.empty() && std::find(modules.begin(), modules.end(), preset.module) == modules.end())
@@ -151,15 +130,13 @@ void loadPresets(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::
     }
 }
 
-void exportPreset(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::string& file, double time)
-{
+void exportPreset(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::string& file, double time) {
     const std::string path = absolutePath(file);
     if (!pressWithFile(instance, dialogs, "preset_save", true, path, time))
         throw HostError("the look could not be exported to " + path + " (see the plug-in's message above)");
 }
 
-void writePresetMenus(std::ostream& out, const ofxhost::Instance& instance)
-{
+void writePresetMenus(std::ostream& out, const ofxhost::Instance& instance) {
     // A host without string choices holds the target as a plain choice: only its label is known.
     const ofxhost::Param& target = instance.parameter("preset_drt_target");
     const Strings labels = stringsOf(target, kOfxParamPropChoiceOption);
@@ -172,14 +149,12 @@ void writePresetMenus(std::ostream& out, const ofxhost::Instance& instance)
         const Strings keys = stringsOf(target, kOfxParamPropChoiceEnum);
         const auto index = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
         out << key;
-        if (index < labels.size())
-            out << " (" << labels[index] << ")";
+        if (index < labels.size()) out << " (" << labels[index] << ")";
         out << '\n';
     }
 
     Strings menus = {"preset_global"};
-    for (const std::string& module : presetModules(instance))
-        menus.push_back(module + "_preset");
+    for (const std::string& module : presetModules(instance)) menus.push_back(module + "_preset");
     for (const std::string& menu : menus) {
         out << '\n' << menu << '\n';
         for (const std::string& label : stringsOf(instance.parameter(menu), kOfxParamPropChoiceOption))

@@ -12,29 +12,26 @@
 namespace render {
 
 /// A queue between two threads holding at most `capacity` items.
-template <class T> class BoundedQueue {
+template <class T>
+class BoundedQueue {
 public:
     explicit BoundedQueue(std::size_t capacity) : capacity_(capacity) {}
 
     /// Waits for room; false when the queue was cancelled (the item is dropped).
-    bool push(T item)
-    {
+    bool push(T item) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return cancelled_ || items_.size() < capacity_; });
-        if (cancelled_)
-            return false;
+        if (cancelled_) return false;
         items_.push_back(std::move(item));
         changed_.notify_all();
         return true;
     }
 
     /// Waits for an item; nothing once the queue is closed and empty, or cancelled.
-    std::optional<T> pop()
-    {
+    std::optional<T> pop() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return cancelled_ || closed_ || !items_.empty(); });
-        if (cancelled_ || items_.empty())
-            return std::nullopt;
+        if (cancelled_ || items_.empty()) return std::nullopt;
         T item = std::move(items_.front());
         items_.pop_front();
         changed_.notify_all();
@@ -42,16 +39,14 @@ public:
     }
 
     /// No more items will come; pop() still hands out those waiting.
-    void close()
-    {
+    void close() {
         std::lock_guard lock(mutex_);
         closed_ = true;
         changed_.notify_all();
     }
 
     /// Drops the items and releases every waiting thread.
-    void cancel()
-    {
+    void cancel() {
         std::lock_guard lock(mutex_);
         cancelled_ = true;
         items_.clear();
@@ -73,8 +68,7 @@ private:
 /// processed. Items pass each stage in order; at most one waits between stages.
 /// The first exception stops all three stages and is rethrown here.
 template <class Read, class Process, class Write>
-void runPipeline(std::size_t count, Read read, Process process, Write write)
-{
+void runPipeline(std::size_t count, Read read, Process process, Write write) {
     using Input = decltype(read(std::size_t{}));
     using Output = decltype(process(std::size_t{}, std::declval<Input>()));
     BoundedQueue<std::pair<std::size_t, Input>> inputs(1);
@@ -84,8 +78,7 @@ void runPipeline(std::size_t count, Read read, Process process, Write write)
     const auto fail = [&] {
         {
             std::lock_guard lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
+            if (!failure) failure = std::current_exception();
         }
         inputs.cancel();
         outputs.cancel();
@@ -95,8 +88,7 @@ void runPipeline(std::size_t count, Read read, Process process, Write write)
         std::jthread reader([&] {
             try {
                 for (std::size_t i = 0; i < count; ++i)
-                    if (!inputs.push({i, read(i)}))
-                        return;
+                    if (!inputs.push({i, read(i)})) return;
                 inputs.close();
             } catch (...) {
                 fail();
@@ -104,23 +96,20 @@ void runPipeline(std::size_t count, Read read, Process process, Write write)
         });
         std::jthread writer([&] {
             try {
-                while (auto item = outputs.pop())
-                    write(item->first, std::move(item->second));
+                while (auto item = outputs.pop()) write(item->first, std::move(item->second));
             } catch (...) {
                 fail();
             }
         });
         try {
             while (auto item = inputs.pop())
-                if (!outputs.push({item->first, process(item->first, std::move(item->second))}))
-                    break;
+                if (!outputs.push({item->first, process(item->first, std::move(item->second))})) break;
             outputs.close();
         } catch (...) {
             fail();
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace render

@@ -6,8 +6,7 @@
 
 namespace render {
 
-std::string clockText(double seconds)
-{
+std::string clockText(double seconds) {
     const long total = std::lround(std::max(seconds, 0.0));
     char text[32];
     if (total >= 3600)
@@ -18,26 +17,19 @@ std::string clockText(double seconds)
 }
 
 Progress::Progress(std::ostream& out, ProgressStyle style, std::size_t total)
-    : out_(out), style_(style), total_(total)
-{
+    : out_(out), style_(style), total_(total) {}
+
+Progress::~Progress() {
+    if (lineOpen_) out_ << '\n' << std::flush;
 }
 
-Progress::~Progress()
-{
-    if (lineOpen_)
-        out_ << '\n' << std::flush;
-}
-
-double Progress::elapsedSeconds() const
-{
+double Progress::elapsedSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void Progress::frameDone(int frame, const std::string& file)
-{
+void Progress::frameDone(int frame, const std::string& file) {
     ++done_;
-    if (style_ == ProgressStyle::Quiet)
-        return;
+    if (style_ == ProgressStyle::Quiet) return;
     const double seconds = elapsedSeconds();
     const double fps = seconds > 0.0 ? static_cast<double>(done_) / seconds : 0.0;
     const std::string left = fps > 0.0 ? clockText(static_cast<double>(total_ - done_) / fps) : "?";
@@ -53,13 +45,10 @@ void Progress::frameDone(int frame, const std::string& file)
     }
 }
 
-void Progress::finish()
-{
-    if (lineOpen_)
-        out_ << '\n';
+void Progress::finish() {
+    if (lineOpen_) out_ << '\n';
     lineOpen_ = false;
-    if (style_ == ProgressStyle::Quiet)
-        return;
+    if (style_ == ProgressStyle::Quiet) return;
     const double seconds = elapsedSeconds();
     char text[96];
     std::snprintf(text, sizeof text, "%zu frame(s) in %.1f s (%.2f fps)", done_, seconds,

@@ -27,8 +27,7 @@ using ofxhost::statusName;
 
 namespace {
 
-const char* pathName(ofxhost::RenderPath path)
-{
+const char* pathName(ofxhost::RenderPath path) {
     switch (path) {
     case ofxhost::RenderPath::Cuda:
         return "CUDA path";
@@ -41,8 +40,7 @@ const char* pathName(ofxhost::RenderPath path)
     return "CPU path";
 }
 
-ofxhost::HostOptions hostOptions(const Options& options, BatchDialogs& dialogs)
-{
+ofxhost::HostOptions hostOptions(const Options& options, BatchDialogs& dialogs) {
     ofxhost::HostOptions hostOptions;
     hostOptions.filmLight = options.filmLight;
     hostOptions.ofxVersion = options.ofxVersion;
@@ -57,8 +55,7 @@ struct LoadedPlugin {
     ofxhost::Host host;
 
     LoadedPlugin(const Options& options, std::ostream& err)
-        : dialogs(err, options.quiet), host(hostOptions(options, dialogs))
-    {
+        : dialogs(err, options.quiet), host(hostOptions(options, dialogs)) {
         const std::filesystem::path bundle = options.bundle ? *options.bundle : defaultBundle();
         const ofxhost::LoadOutcome outcome = host.load(bundle);
         if (!outcome.ok())
@@ -66,24 +63,20 @@ struct LoadedPlugin {
     }
 };
 
-void requireOk(OfxStatus status, const std::string& what)
-{
+void requireOk(OfxStatus status, const std::string& what) {
     if (status != kOfxStatOK && status != kOfxStatReplyDefault)
         throw HostError(what + " failed: " + statusName(status));
 }
 
 /// The description with each choice's options as an instance holds them: the
 /// plug-in may add options (user presets) when it creates an instance.
-ofxhost::DescribeCapture withInstanceChoices(ofxhost::DescribeCapture capture, const ofxhost::Instance& instance)
-{
+ofxhost::DescribeCapture withInstanceChoices(ofxhost::DescribeCapture capture, const ofxhost::Instance& instance) {
     for (auto& param : capture.params) {
-        if (param.kind != ofxhost::ParamKind::Choice && param.kind != ofxhost::ParamKind::StringChoice)
-            continue;
+        if (param.kind != ofxhost::ParamKind::Choice && param.kind != ofxhost::ParamKind::StringChoice) continue;
         for (const char* property : {kOfxParamPropChoiceOption, kOfxParamPropChoiceEnum}) {
             const auto values = instance.parameter(param.name).properties().values(property);
             const auto* texts = values ? std::get_if<std::vector<std::string>>(&*values) : nullptr;
-            if (texts == nullptr || texts->empty())
-                continue;
+            if (texts == nullptr || texts->empty()) continue;
             auto& entries = param.properties.entries;
             const auto entry =
                 std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == property; });
@@ -96,8 +89,7 @@ ofxhost::DescribeCapture withInstanceChoices(ofxhost::DescribeCapture capture, c
     return capture;
 }
 
-int describe(const Options& options, std::ostream& out, std::ostream& err)
-{
+int describe(const Options& options, std::ostream& out, std::ostream& err) {
     LoadedPlugin loaded(options, err);
     ofxhost::Host& host = loaded.host;
     if (options.listParams)
@@ -116,38 +108,31 @@ struct FrameJob {
     std::optional<std::filesystem::path> beforeAfter;
 };
 
-std::string framePath(const std::string& text, int frame)
-{
+std::string framePath(const std::string& text, int frame) {
     const auto pattern = FramePattern::find(text);
     return pattern ? pattern->path(frame) : text;
 }
 
-std::vector<FrameJob> frameJobs(const Options& options)
-{
-    if (!options.frames)
-        return {{0, options.time, options.input, options.output, options.beforeAfter}};
+std::vector<FrameJob> frameJobs(const Options& options) {
+    if (!options.frames) return {{0, options.time, options.input, options.output, options.beforeAfter}};
     std::vector<FrameJob> jobs;
     for (const int frame : options.frames->frames()) {
         FrameJob job{frame, static_cast<double>(frame), framePath(options.input, frame),
                      framePath(options.output, frame), std::nullopt};
-        if (options.beforeAfter)
-            job.beforeAfter = framePath(*options.beforeAfter, frame);
+        if (options.beforeAfter) job.beforeAfter = framePath(*options.beforeAfter, frame);
         jobs.push_back(std::move(job));
     }
     return jobs;
 }
 
 /// Checks before any work that the output names fit: file types and --format.
-void checkOutputNames(const Options& options)
-{
+void checkOutputNames(const Options& options) {
     outputLayout(options.output, FileLayout{}, options.format);
-    if (options.beforeAfter)
-        requirePngName(*options.beforeAfter);
+    if (options.beforeAfter) requirePngName(*options.beforeAfter);
 }
 
 /// Applies the --set values; a name, text or value that does not fit is a UsageError.
-void applySets(ofxhost::Instance& instance, const Options& options, double time)
-{
+void applySets(ofxhost::Instance& instance, const Options& options, double time) {
     for (const auto& [name, text] : options.sets) {
         const ofxhost::Param* param = instance.params().find(name);
         if (param == nullptr)
@@ -166,33 +151,26 @@ void applySets(ofxhost::Instance& instance, const Options& options, double time)
 /// The look the command line asks for: presets, then sets; then the export
 /// and the preset menus when asked.
 void prepareLook(ofxhost::Instance& instance, BatchDialogs& dialogs, const Options& options, std::ostream& out,
-                 double time)
-{
+                 double time) {
     loadPresets(instance, dialogs, options.presets, time);
     applySets(instance, options, time);
-    if (options.exportPreset)
-        exportPreset(instance, dialogs, *options.exportPreset, time);
-    if (options.listPresets)
-        writePresetMenus(out, instance);
+    if (options.exportPreset) exportPreset(instance, dialogs, *options.exportPreset, time);
+    if (options.listPresets) writePresetMenus(out, instance);
 }
 
 /// A run without INPUT and OUTPUT: the look is exported or listed, nothing rendered.
-int lookOnly(const Options& options, std::ostream& out, std::ostream& err)
-{
+int lookOnly(const Options& options, std::ostream& out, std::ostream& err) {
     LoadedPlugin loaded(options, err);
     prepareLook(loaded.host.createInstance(), loaded.dialogs, options, out, options.time);
     return 0;
 }
 
 /// Reports every frame of a numbered input that is missing, by number.
-void requireInputFrames(const Options& options, const std::vector<FrameJob>& jobs)
-{
-    if (!options.frames || !FramePattern::find(options.input))
-        return;
+void requireInputFrames(const Options& options, const std::vector<FrameJob>& jobs) {
+    if (!options.frames || !FramePattern::find(options.input)) return;
     std::vector<int> missing;
     for (const auto& job : jobs)
-        if (!std::filesystem::exists(job.input))
-            missing.push_back(job.frame);
+        if (!std::filesystem::exists(job.input)) missing.push_back(job.frame);
     if (!missing.empty())
         throw HostError("missing input frame(s) " + frameList(missing) + " of " + options.input +
                         "; nothing was rendered");
@@ -202,8 +180,7 @@ void requireInputFrames(const Options& options, const std::vector<FrameJob>& job
 /// still image or the chart read once.
 class FrameSource {
 public:
-    explicit FrameSource(const Options& options)
-    {
+    explicit FrameSource(const Options& options) {
         if (options.chart)
             still_ = LoadedImage{makeTestChart(options.chart->width, options.chart->height), FileLayout{}};
         else if (!options.frames || !FramePattern::find(options.input))
@@ -223,12 +200,10 @@ struct RenderedFrame {
     FileLayout sourceLayout;
 };
 
-RenderedFrame renderFrame(ofxhost::Instance& instance, const Options& options, const FrameJob& job,
-                          LoadedImage source, std::ostream* report)
-{
+RenderedFrame renderFrame(ofxhost::Instance& instance, const Options& options, const FrameJob& job, LoadedImage source,
+                          std::ostream* report) {
     std::optional<ImageBuffer> before;
-    if (job.beforeAfter)
-        before = source.image;
+    if (job.beforeAfter) before = source.image;
     instance.setSourceImage(std::move(source.image));
 
     ofxhost::RenderRequest request;
@@ -250,33 +225,26 @@ RenderedFrame renderFrame(ofxhost::Instance& instance, const Options& options, c
 }
 
 /// Writes a frame's files under temporary names and renames them once all are complete.
-void writeFrame(const Options& options, const FrameJob& job, const RenderedFrame& frame)
-{
+void writeFrame(const Options& options, const FrameJob& job, const RenderedFrame& frame) {
     const FileLayout layout = outputLayout(job.output, frame.sourceLayout, options.format);
     PendingFile written = writeImage(job.output, frame.output, layout);
     std::optional<PendingFile> comparison;
-    if (job.beforeAfter)
-        comparison.emplace(writeBeforeAfter(*job.beforeAfter, *frame.before, frame.output));
+    if (job.beforeAfter) comparison.emplace(writeBeforeAfter(*job.beforeAfter, *frame.before, frame.output));
     written.commit();
-    if (comparison)
-        comparison->commit();
+    if (comparison) comparison->commit();
 }
 
-ProgressStyle progressStyle(const Options& options, bool errIsTerminal)
-{
-    if (options.quiet || !options.frames)
-        return ProgressStyle::Quiet;
+ProgressStyle progressStyle(const Options& options, bool errIsTerminal) {
+    if (options.quiet || !options.frames) return ProgressStyle::Quiet;
     return errIsTerminal ? ProgressStyle::Live : ProgressStyle::Lines;
 }
 
-int renderFrames(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal)
-{
+int renderFrames(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     checkOutputNames(options);
     const std::vector<FrameJob> jobs = frameJobs(options);
     LoadedPlugin loaded(options, err);
     ofxhost::Host& host = loaded.host;
-    if (options.vramBytes)
-        requireOk(host.setAllocatedVram(*options.vramBytes, 0), "granting GPU memory");
+    if (options.vramBytes) requireOk(host.setAllocatedVram(*options.vramBytes, 0), "granting GPU memory");
     ofxhost::Instance& instance = host.createInstance();
     // The inputs are checked first: a run that cannot render exports nothing either.
     requireInputFrames(options, jobs);
@@ -303,8 +271,7 @@ int renderFrames(const Options& options, std::ostream& out, std::ostream& err, b
 
 } // namespace
 
-void keepFrameMemory()
-{
+void keepFrameMemory() {
     // Threads other than the first each get an arena too small for a frame,
     // whose buffers then come from mmap and go back on every free.
     mallopt(M_ARENA_MAX, 1);
@@ -312,20 +279,17 @@ void keepFrameMemory()
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
 }
 
-std::filesystem::path defaultBundle()
-{
+std::filesystem::path defaultBundle() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
         const std::filesystem::path beside = program.parent_path().parent_path() / "Tessaline.ofx.bundle";
-        if (std::filesystem::is_directory(beside))
-            return beside;
+        if (std::filesystem::is_directory(beside)) return beside;
     }
     return "/usr/OFX/Plugins/Tessaline.ofx.bundle";
 }
 
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal)
-{
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     const auto usageFailure = [&](const UsageError& e) {
         err << "tessaline-render: " << e.what() << "\n(run tessaline-render --help for usage)\n";
         return 2;
@@ -341,8 +305,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return 0;
     }
     try {
-        if (options.describe || options.listParams)
-            return describe(options, out, err);
+        if (options.describe || options.listParams) return describe(options, out, err);
         return options.renders ? renderFrames(options, out, err, errIsTerminal) : lookOnly(options, out, err);
     } catch (const UsageError& e) {
         return usageFailure(e);

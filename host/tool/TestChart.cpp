@@ -30,19 +30,18 @@ constexpr std::array<Rgb, 12> kPatches = {{
 }};
 
 /// The chart's colour at (x, y), y counted from the top.
-Rgb chartColour(int x, int y, int width, int height)
-{
+Rgb chartColour(int x, int y, int width, int height) {
     const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
     const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-    if (v < 0.15f)
-        return {u, u, u};
+    if (v < 0.15f) return {u, u, u};
     if (v < 0.55f) {
         const int column = std::min(static_cast<int>(u * 6.0f), 5);
         const int row = v < 0.35f ? 0 : 1;
         const float cellU = u * 6.0f - static_cast<float>(column);
         const float cellV = (v - (row == 0 ? 0.15f : 0.35f)) / 0.2f;
         const bool border = cellU < 0.05f || cellU > 0.95f || cellV < 0.05f || cellV > 0.95f;
-        return border ? Rgb{kBackground, kBackground, kBackground} : kPatches[static_cast<std::size_t>(row * 6 + column)];
+        return border ? Rgb{kBackground, kBackground, kBackground}
+                      : kPatches[static_cast<std::size_t>(row * 6 + column)];
     }
     if (v < 0.8f) {
         if (u < 0.5f) {
@@ -69,8 +68,7 @@ Rgb chartColour(int x, int y, int width, int height)
 
 } // namespace
 
-ofxhost::ImageBuffer makeTestChart(int width, int height)
-{
+ofxhost::ImageBuffer makeTestChart(int width, int height) {
     ofxhost::ImageBuffer image(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

@@ -5,8 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     render::keepFrameMemory();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return render::run(arguments, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);

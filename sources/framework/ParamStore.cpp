@@ -9,7 +9,6 @@ namespace PAVO {
 namespace {
 thread_local bool renderMark = false;
 
-
 // Numeric value of an entry at `time` (nullptr: the current value).
 double numericValue(const ParamEntry& e, const double* time) {
     switch (e.kind) {
@@ -43,8 +42,7 @@ std::string textValue(const ParamEntry& e) {
 }
 
 void reportRenderThreadSet() {
-    if (RenderThreadMark::isSet())
-        writeLogLine("OFX::Param::setValue called from render thread", kLogWarning, false);
+    if (RenderThreadMark::isSet()) writeLogLine("OFX::Param::setValue called from render thread", kLogWarning, false);
 }
 } // namespace
 

@@ -98,7 +98,8 @@ void Serializable::addCollectionElement(const std::string& name, std::unique_ptr
 
 std::string Serializable::toXmlText() const {
     std::string out;
-    writeLine(out, 0, "<" + std::string(kRootName) + attribute("Type", typeName_) + attribute("Version", version_) + ">");
+    writeLine(out, 0,
+              "<" + std::string(kRootName) + attribute("Type", typeName_) + attribute("Version", version_) + ">");
     writeBody(out, 1);
     writeLine(out, 0, "</" + std::string(kRootName) + ">");
     return out;

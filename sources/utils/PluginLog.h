@@ -47,9 +47,8 @@ void removeOldArchives(const std::string& logFolder, const std::string& baseName
 /// The log stays open after the object is destroyed, until the process ends.
 class PluginLog {
 public:
-    PluginLog(const std::string& productName, int32_t major, int32_t minor, int32_t patch,
-              const std::string& hostName, const std::string& hostLabel, const std::string& processRole,
-              bool background);
+    PluginLog(const std::string& productName, int32_t major, int32_t minor, int32_t patch, const std::string& hostName,
+              const std::string& hostLabel, const std::string& processRole, bool background);
 
     /// "PAVO_" + product + major + minor + "_" + host name, + "_" + role when a role was given.
     const std::string& baseName() const { return baseName_; }

@@ -34,10 +34,8 @@ void reapInBackground(pid_t pid) {
 } // namespace
 
 std::string makerFolder() {
-    if (const char* dataHome = nonEmptyEnv("XDG_DATA_HOME"))
-        return std::string(dataHome) + "/PAVO/";
-    if (const char* home = nonEmptyEnv("HOME"))
-        return std::string(home) + "/.local/share/PAVO/";
+    if (const char* dataHome = nonEmptyEnv("XDG_DATA_HOME")) return std::string(dataHome) + "/PAVO/";
+    if (const char* home = nonEmptyEnv("HOME")) return std::string(home) + "/.local/share/PAVO/";
     return {};
 }
 
@@ -45,9 +43,7 @@ std::string productUserFolder(const std::string& productName, int major, int min
     return makerFolder() + productName + std::to_string(major) + std::to_string(minor) + kPathSeparator;
 }
 
-bool createFolder(const std::string& path) {
-    return std::filesystem::create_directory(path);
-}
+bool createFolder(const std::string& path) { return std::filesystem::create_directory(path); }
 
 bool openFolder(const std::string& path) {
     std::string program = "xdg-open";

@@ -32,10 +32,9 @@ TEST_F(TextureChainTest, CpuRendersEqualGpuRenders) {
     // A host without CUDA gets the same frame from the same stages.
     ofxhost::RenderRequest cpu;
     cpu.path = ofxhost::RenderPath::Cpu;
-    for (const Settings& look :
-         {Settings{{"diffusion_enabled", true}}, Settings{{"halation_enabled", true}}, kEqualizer,
-          Settings{{"grain_enabled", true}},
-          Settings{{"globalSettings_roiEnabled", true}, {"globalSettings_roi", 7}}}) {
+    for (const Settings& look : {Settings{{"diffusion_enabled", true}}, Settings{{"halation_enabled", true}},
+                                 kEqualizer, Settings{{"grain_enabled", true}},
+                                 Settings{{"globalSettings_roiEnabled", true}, {"globalSettings_roi", 7}}}) {
         const ofxhost::ImageBuffer gpu = render(look);
         EXPECT_TRUE(same(render({}, frame(), cpu), gpu)) << look.front().first;
     }

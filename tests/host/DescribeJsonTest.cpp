@@ -14,8 +14,7 @@ using ofxhost::CapturedProperty;
 using ofxhost::PropertyCapture;
 using Strings = std::vector<std::string>;
 
-TEST(JsonTest, QuotesStringsAsJsonRequires)
-{
+TEST(JsonTest, QuotesStringsAsJsonRequires) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"plain", R"("plain")"},
         {"say \"hi\"", R"("say \"hi\"")"},
@@ -28,12 +27,10 @@ TEST(JsonTest, QuotesStringsAsJsonRequires)
         {"", R"("")"},
         {"/", R"("/")"},
     };
-    for (const auto& [text, quoted] : cases)
-        EXPECT_EQ(ofxhost::jsonQuoted(text), quoted) << text;
+    for (const auto& [text, quoted] : cases) EXPECT_EQ(ofxhost::jsonQuoted(text), quoted) << text;
 }
 
-TEST(JsonTest, WriterNestsAndSeparates)
-{
+TEST(JsonTest, WriterNestsAndSeparates) {
     std::ostringstream out;
     ofxhost::JsonWriter json(out);
     json.beginObject();
@@ -56,8 +53,7 @@ TEST(JsonTest, WriterNestsAndSeparates)
 
 PropertyCapture properties(std::vector<CapturedProperty> entries) { return PropertyCapture{std::move(entries)}; }
 
-TEST(DescribeJsonTest, WritesRecordEffectClipsAndParams)
-{
+TEST(DescribeJsonTest, WritesRecordEffectClipsAndParams) {
     const ofxhost::PluginRecord record{"OfxImageEffectPluginAPI", 1, "x.y", 1, 3};
     ofxhost::DescribeCapture capture;
     capture.effect = properties({
@@ -65,15 +61,15 @@ TEST(DescribeJsonTest, WritesRecordEffectClipsAndParams)
         {"OfxImageEffectPropSupportedContexts", Strings{"a", "b"}},
     });
     capture.clips.push_back({"Source", properties({{"OfxImageClipPropIsMask", std::vector<int>{0}}})});
-    capture.params.push_back({"p", ofxhost::ParamKind::Page,
-                              properties({{"OfxParamPropPageChild", Strings{"b", "OfxParamPageSkipRow"}}})});
+    capture.params.push_back(
+        {"p", ofxhost::ParamKind::Page, properties({{"OfxParamPropPageChild", Strings{"b", "OfxParamPageSkipRow"}}})});
     capture.params.push_back({"b", ofxhost::ParamKind::Boolean,
                               properties({{"OfxParamPropDefault", std::vector<int>{1}},
                                           {"OfxParamPropAnimates", std::vector<int>{0}},
                                           {"OfxParamPropParent", Strings{"g"}}})});
-    capture.params.push_back({"c", ofxhost::ParamKind::Choice,
-                              properties({{"OfxParamPropChoiceOption", Strings{"A"}},
-                                          {"OfxParamPropDefault", std::vector<int>{0}}})});
+    capture.params.push_back(
+        {"c", ofxhost::ParamKind::Choice,
+         properties({{"OfxParamPropChoiceOption", Strings{"A"}}, {"OfxParamPropDefault", std::vector<int>{0}}})});
     capture.params.push_back({"s", ofxhost::ParamKind::StringChoice,
                               properties({{"OfxParamPropChoiceEnum", Strings{"v"}},
                                           {"OfxParamPropChoiceOption", Strings{"L \"1\""}},

@@ -2,8 +2,7 @@
 
 namespace hosttest {
 
-ofxhost::Host& FixtureHostTest::start(ofxhost::HostOptions options)
-{
+ofxhost::Host& FixtureHostTest::start(ofxhost::HostOptions options) {
     host_.reset();
     host_.emplace(std::move(options));
     const ofxhost::LoadOutcome outcome = host_->load(TESSALINE_FIXTURE_BUNDLE);
@@ -11,17 +10,14 @@ ofxhost::Host& FixtureHostTest::start(ofxhost::HostOptions options)
     return *host_;
 }
 
-std::vector<std::string> FixtureHostTest::messages(std::string_view prefix) const
-{
+std::vector<std::string> FixtureHostTest::messages(std::string_view prefix) const {
     std::vector<std::string> texts;
     for (const auto& message : host_->messages())
-        if (message.text.starts_with(prefix))
-            texts.push_back(message.text);
+        if (message.text.starts_with(prefix)) texts.push_back(message.text);
     return texts;
 }
 
-ofxhost::ImageBuffer gradientImage(int width, int height)
-{
+ofxhost::ImageBuffer gradientImage(int width, int height) {
     ofxhost::ImageBuffer image(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

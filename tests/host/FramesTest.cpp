@@ -1,7 +1,7 @@
 // Frame ranges, frame number patterns and frame lists of tessaline-render.
 
-#include "CommandLine.h"
 #include "Frames.h"
+#include "CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,42 +11,30 @@ using render::FramePattern;
 using render::FrameRange;
 using Frames = std::vector<int>;
 
-TEST(FrameRangeTest, ReadsRangesWithSteps)
-{
+TEST(FrameRangeTest, ReadsRangesWithSteps) {
     const std::vector<std::pair<const char*, Frames>> cases = {
-        {"7", {7}},
-        {"1-4", {1, 2, 3, 4}},
-        {"1001-1010x3", {1001, 1004, 1007, 1010}},
-        {"1-6x4", {1, 5}},
-        {"-3-1", {-3, -2, -1, 0, 1}},
-        {"-6--2x2", {-6, -4, -2}},
+        {"7", {7}},        {"1-4", {1, 2, 3, 4}},        {"1001-1010x3", {1001, 1004, 1007, 1010}},
+        {"1-6x4", {1, 5}}, {"-3-1", {-3, -2, -1, 0, 1}}, {"-6--2x2", {-6, -4, -2}},
     };
-    for (const auto& [text, frames] : cases)
-        EXPECT_EQ(render::parseFrameRange(text).frames(), frames) << text;
+    for (const auto& [text, frames] : cases) EXPECT_EQ(render::parseFrameRange(text).frames(), frames) << text;
 }
 
-TEST(FrameRangeTest, RefusesMalformedRanges)
-{
+TEST(FrameRangeTest, RefusesMalformedRanges) {
     for (const char* text : {"", "a", "1-", "1-b", "1-5x", "1-5x0", "1-5x-1", "5-1", "1..5", "1-5,7", "1-5x2y"})
         EXPECT_THROW(render::parseFrameRange(text), render::UsageError) << text;
 }
 
-TEST(FramePatternTest, FillsInFrameNumbers)
-{
+TEST(FramePatternTest, FillsInFrameNumbers) {
     struct Case {
         const char* pattern;
         int frame;
         const char* path;
     };
     const std::vector<Case> cases = {
-        {"shot.####.exr", 7, "shot.0007.exr"},
-        {"shot.####.exr", 12345, "shot.12345.exr"},
-        {"shot.#.exr", 42, "shot.42.exr"},
-        {"shot.%04d.exr", 12, "shot.0012.exr"},
-        {"shot_%d.dpx", 5, "shot_5.dpx"},
-        {"shot.%06d.exr", 1001, "shot.001001.exr"},
-        {"shot.####.exr", -7, "shot.-007.exr"},
-        {"/plates/a b/shot.####.tif", 1, "/plates/a b/shot.0001.tif"},
+        {"shot.####.exr", 7, "shot.0007.exr"},  {"shot.####.exr", 12345, "shot.12345.exr"},
+        {"shot.#.exr", 42, "shot.42.exr"},      {"shot.%04d.exr", 12, "shot.0012.exr"},
+        {"shot_%d.dpx", 5, "shot_5.dpx"},       {"shot.%06d.exr", 1001, "shot.001001.exr"},
+        {"shot.####.exr", -7, "shot.-007.exr"}, {"/plates/a b/shot.####.tif", 1, "/plates/a b/shot.0001.tif"},
     };
     for (const auto& c : cases) {
         const auto pattern = FramePattern::find(c.pattern);
@@ -55,14 +43,12 @@ TEST(FramePatternTest, FillsInFrameNumbers)
     }
 }
 
-TEST(FramePatternTest, PlainNamesHaveNoPattern)
-{
+TEST(FramePatternTest, PlainNamesHaveNoPattern) {
     for (const char* name : {"shot.0001.exr", "50%.exr", "a%4d.exr", "a%0d.exr", "builtin:chart", ""})
         EXPECT_FALSE(FramePattern::find(name)) << name;
 }
 
-TEST(FrameListTest, JoinsRunsOfFrames)
-{
+TEST(FrameListTest, JoinsRunsOfFrames) {
     EXPECT_EQ(render::frameList({3}), "3");
     EXPECT_EQ(render::frameList({3, 7, 8, 9, 12}), "3, 7-9, 12");
     EXPECT_EQ(render::frameList({1, 3, 5}), "1, 3, 5");

@@ -10,16 +10,14 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-ofxhost::HostOptions filmLight(std::optional<std::string> role = std::string("ws"))
-{
+ofxhost::HostOptions filmLight(std::optional<std::string> role = std::string("ws")) {
     ofxhost::HostOptions options;
     options.filmLight = true;
     options.processRole = std::move(role);
     return options;
 }
 
-TEST_F(FixtureHostTest, ProcessSuiteIsOfferedOnlyInFilmLightMode)
-{
+TEST_F(FixtureHostTest, ProcessSuiteIsOfferedOnlyInFilmLightMode) {
     struct Case {
         ofxhost::HostOptions options;
         Strings loadMessages;
@@ -32,8 +30,7 @@ TEST_F(FixtureHostTest, ProcessSuiteIsOfferedOnlyInFilmLightMode)
     for (const auto& c : cases) {
         ofxhost::Host& host = start(c.options);
         Strings texts = messages("role ");
-        for (const auto& text : messages("no filmlight"))
-            texts.push_back(text);
+        for (const auto& text : messages("no filmlight")) texts.push_back(text);
         EXPECT_EQ(texts, c.loadMessages);
         EXPECT_EQ(host.openProcessPropertySets(), 0u);
         const bool marked = host.describeCapture().param("apply")->properties.has(kFilmLightParamPropMainThreadAction);
@@ -41,8 +38,7 @@ TEST_F(FixtureHostTest, ProcessSuiteIsOfferedOnlyInFilmLightMode)
     }
 }
 
-TEST_F(FixtureHostTest, MissingProcessRoleFailsTheLoad)
-{
+TEST_F(FixtureHostTest, MissingProcessRoleFailsTheLoad) {
     host_.emplace(filmLight(std::nullopt));
     const ofxhost::LoadOutcome outcome = host_->load(TESSALINE_FIXTURE_BUNDLE);
     EXPECT_EQ(outcome.status, kOfxStatErrMissingHostFeature);
@@ -54,16 +50,15 @@ TEST_F(FixtureHostTest, MissingProcessRoleFailsTheLoad)
     EXPECT_EQ(host_->openProcessPropertySets(), 0u);
 }
 
-TEST_F(FixtureHostTest, SetAllocatedVramReachesThePlugin)
-{
+TEST_F(FixtureHostTest, SetAllocatedVramReachesThePlugin) {
     ofxhost::Host& host = start(filmLight());
     EXPECT_EQ(host.setAllocatedVram(8589934592.0, 0), kOfxStatOK);
     EXPECT_EQ(host.setAllocatedVram(4294967296.0, 1), kOfxStatOK);
-    EXPECT_EQ(messages("vram "), (Strings{"vram 8589934592 device 0 metal null", "vram 4294967296 device 1 metal null"}));
+    EXPECT_EQ(messages("vram "),
+              (Strings{"vram 8589934592 device 0 metal null", "vram 4294967296 device 1 metal null"}));
 }
 
-TEST_F(FixtureHostTest, VramRequirementsReturnBothAmounts)
-{
+TEST_F(FixtureHostTest, VramRequirementsReturnBothAmounts) {
     ofxhost::Instance& instance = start(filmLight()).createInstance();
     ofxhost::RenderRequest request;
     request.window = OfxRectI{0, 0, 1920, 1080};
@@ -77,8 +72,7 @@ TEST_F(FixtureHostTest, VramRequirementsReturnBothAmounts)
     EXPECT_EQ(messages("requirements "), Strings{"requirements cuda=1 draft=1 thumb=0"});
 }
 
-TEST_F(FixtureHostTest, FilmLightActionsNeedFilmLightMode)
-{
+TEST_F(FixtureHostTest, FilmLightActionsNeedFilmLightMode) {
     ofxhost::Host& host = start();
     ofxhost::Instance& instance = host.createInstance();
     instance.setSourceImage(gradientImage(2, 2));

@@ -16,39 +16,38 @@ struct NamedValue {
     ParamValue value;
 };
 
-TEST_F(FixtureHostTest, InstanceStartsWithTheDefaults)
-{
+TEST_F(FixtureHostTest, InstanceStartsWithTheDefaults) {
     ofxhost::Instance& instance = start().createInstance();
     const std::vector<NamedValue> defaults = {
-        {"gain", 1.5},   {"count", 3},   {"flag", true},  {"label", std::string("abc")},
-        {"mode", 1},     {"look", std::string("cool")}, {"recurse", 0},
+        {"gain", 1.5},  {"count", 3},
+        {"flag", true}, {"label", std::string("abc")},
+        {"mode", 1},    {"look", std::string("cool")},
+        {"recurse", 0},
     };
-    for (const auto& [name, value] : defaults)
-        EXPECT_EQ(instance.param(name), value) << name;
+    for (const auto& [name, value] : defaults) EXPECT_EQ(instance.param(name), value) << name;
 }
 
-TEST_F(FixtureHostTest, PluginReadsUserValuesThroughVarargs)
-{
+TEST_F(FixtureHostTest, PluginReadsUserValuesThroughVarargs) {
     ofxhost::Instance& instance = start().createInstance();
     // gain first: its change handler sets count, which the next edit overrides.
     const std::vector<NamedValue> edits = {
-        {"gain", 2.5},  {"count", -3}, {"flag", false}, {"label", std::string("hello world")},
-        {"mode", 2},    {"look", std::string("neutral")},
+        {"gain", 2.5},   {"count", -3},
+        {"flag", false}, {"label", std::string("hello world")},
+        {"mode", 2},     {"look", std::string("neutral")},
     };
-    for (const auto& [name, value] : edits)
-        EXPECT_EQ(instance.setParam(name, value), kOfxStatOK) << name;
+    for (const auto& [name, value] : edits) EXPECT_EQ(instance.setParam(name, value), kOfxStatOK) << name;
     instance.pressButton("report");
     EXPECT_EQ(messages("values "), Strings{"values gain=2.5 count=-3 flag=0 label=hello world mode=2 look=neutral"});
     EXPECT_TRUE(host_->violations().empty());
 }
 
-TEST_F(FixtureHostTest, PluginWritesValuesThroughVarargsInsideAnUndoBlock)
-{
+TEST_F(FixtureHostTest, PluginWritesValuesThroughVarargsInsideAnUndoBlock) {
     ofxhost::Instance& instance = start().createInstance();
     instance.pressButton("apply");
     const std::vector<NamedValue> applied = {
-        {"gain", 0.25}, {"count", -4}, {"flag", false}, {"label", std::string("xyz")},
-        {"mode", 2},    {"look", std::string("warm")},
+        {"gain", 0.25},  {"count", -4},
+        {"flag", false}, {"label", std::string("xyz")},
+        {"mode", 2},     {"look", std::string("warm")},
     };
     const std::vector<ofxhost::UndoBlock> blocks = instance.undoBlocks();
     ASSERT_EQ(blocks.size(), 1u);
@@ -60,7 +59,8 @@ TEST_F(FixtureHostTest, PluginWritesValuesThroughVarargsInsideAnUndoBlock)
         EXPECT_EQ(instance.param(applied[i].name), applied[i].value) << applied[i].name;
         EXPECT_EQ(blocks[0].changes[i].name, applied[i].name);
         EXPECT_EQ(blocks[0].changes[i].value, applied[i].value) << applied[i].name;
-        reported.push_back(std::string("changed ") + applied[i].name + " " kOfxChangePluginEdited " " kOfxTypeParameter);
+        reported.push_back(std::string("changed ") + applied[i].name +
+                           " " kOfxChangePluginEdited " " kOfxTypeParameter);
     }
     Strings changes = messages("changed ");
     ASSERT_EQ(changes.front(), "changed apply " kOfxChangeUserEdited " " kOfxTypeParameter);
@@ -69,8 +69,7 @@ TEST_F(FixtureHostTest, PluginWritesValuesThroughVarargsInsideAnUndoBlock)
     EXPECT_TRUE(host_->violations().empty());
 }
 
-TEST_F(FixtureHostTest, PluginEditInsideInstanceChangedComesBackNested)
-{
+TEST_F(FixtureHostTest, PluginEditInsideInstanceChangedComesBackNested) {
     ofxhost::Instance& instance = start().createInstance();
     instance.setParam("gain", 2.0);
     const Strings expected = {
@@ -90,29 +89,33 @@ TEST_F(FixtureHostTest, PluginEditInsideInstanceChangedComesBackNested)
     EXPECT_TRUE(host_->violations().empty());
 }
 
-TEST_F(FixtureHostTest, RuntimeOptionChangesAreVisible)
-{
+TEST_F(FixtureHostTest, RuntimeOptionChangesAreVisible) {
     ofxhost::Instance& instance = start().createInstance();
     const auto values = instance.parameter("look").properties().values(kOfxParamPropChoiceEnum);
     EXPECT_EQ(std::get<Strings>(*values), (Strings{"warm", "cool", "neutral"}));
 }
 
-TEST_F(FixtureHostTest, UserValuesThatDoNotFitAreRefused)
-{
+TEST_F(FixtureHostTest, UserValuesThatDoNotFitAreRefused) {
     ofxhost::Instance& instance = start().createInstance();
     const std::vector<NamedValue> misfits = {
-        {"gain", std::string("2")}, {"gain", 4.5},          {"count", 2.0},   {"count", 11},
-        {"flag", 1},                {"mode", 3},            {"mode", -1},     {"look", std::string("Warm")},
-        {"label", 5},               {"apply", 1},           {"missing", 1},
+        {"gain", std::string("2")},
+        {"gain", 4.5},
+        {"count", 2.0},
+        {"count", 11},
+        {"flag", 1},
+        {"mode", 3},
+        {"mode", -1},
+        {"look", std::string("Warm")},
+        {"label", 5},
+        {"apply", 1},
+        {"missing", 1},
     };
-    for (const auto& [name, value] : misfits)
-        EXPECT_THROW(instance.setParam(name, value), ofxhost::HostError) << name;
+    for (const auto& [name, value] : misfits) EXPECT_THROW(instance.setParam(name, value), ofxhost::HostError) << name;
     EXPECT_EQ(instance.paramAs<double>("gain"), 1.5);
     EXPECT_TRUE(messages("changed ").empty());
 }
 
-TEST_F(FixtureHostTest, RecordsBreachesOfTheStandard)
-{
+TEST_F(FixtureHostTest, RecordsBreachesOfTheStandard) {
     struct Case {
         const char* what;
         std::function<void(ofxhost::Instance&)> trigger;
@@ -144,8 +147,7 @@ TEST_F(FixtureHostTest, RecordsBreachesOfTheStandard)
     }
 }
 
-TEST_F(FixtureHostTest, RecursionStopsAtSixteenNestedChanges)
-{
+TEST_F(FixtureHostTest, RecursionStopsAtSixteenNestedChanges) {
     ofxhost::Instance& instance = start().createInstance();
     instance.setParam("recurse", 0);
     // Each of the 16 allowed nested changes raises the value by one.

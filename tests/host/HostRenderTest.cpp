@@ -15,8 +15,7 @@ using Strings = std::vector<std::string>;
 /// Whether the output is the source scaled by `gain` (alpha copied) inside the
 /// window and untouched (zero) outside it.
 void expectGainApplied(const ofxhost::ImageBuffer& source, const ofxhost::ImageBuffer& output, double gain,
-                       const OfxRectI& window)
-{
+                       const OfxRectI& window) {
     ASSERT_EQ(output.width(), source.width());
     ASSERT_EQ(output.height(), source.height());
     for (int y = 0; y < source.height(); ++y) {
@@ -32,8 +31,7 @@ void expectGainApplied(const ofxhost::ImageBuffer& source, const ofxhost::ImageB
     }
 }
 
-TEST_F(FixtureHostTest, RenderArgumentsAndImagesOnEachPath)
-{
+TEST_F(FixtureHostTest, RenderArgumentsAndImagesOnEachPath) {
     struct Case {
         const char* what;
         bool filmLight;
@@ -53,7 +51,10 @@ TEST_F(FixtureHostTest, RenderArgumentsAndImagesOnEachPath)
     RenderRequest reduced;
     reduced.noSpatialAwareness = true;
     const std::vector<Case> cases = {
-        {"default", false, {}, RenderPath::Cuda,
+        {"default",
+         false,
+         {},
+         RenderPath::Cuda,
          "render time=0 scale=1,1 window=0,0,5,4 cuda=1 stream=null opencl=0 draft=0 thumbArg=-1 clipThumb=0 "
          "nsa=absent field=OfxFieldNone"},
         {"cpu with window", false, cpuWindow, RenderPath::Cpu,
@@ -62,7 +63,10 @@ TEST_F(FixtureHostTest, RenderArgumentsAndImagesOnEachPath)
         {"thumbnail draft", false, thumbnail, RenderPath::Cuda,
          "render time=0 scale=1,1 window=0,0,5,4 cuda=1 stream=null opencl=0 draft=1 thumbArg=1 clipThumb=1 "
          "nsa=absent field=OfxFieldNone"},
-        {"filmlight", true, {}, RenderPath::Cuda,
+        {"filmlight",
+         true,
+         {},
+         RenderPath::Cuda,
          "render time=0 scale=1,1 window=0,0,5,4 cuda=1 stream=null opencl=0 draft=0 thumbArg=-1 clipThumb=0 "
          "nsa=false field=OfxFieldNone"},
         {"filmlight reduced", true, reduced, RenderPath::Cuda,
@@ -87,8 +91,7 @@ TEST_F(FixtureHostTest, RenderArgumentsAndImagesOnEachPath)
     }
 }
 
-TEST_F(FixtureHostTest, RenderUsesTheCurrentValues)
-{
+TEST_F(FixtureHostTest, RenderUsesTheCurrentValues) {
     ofxhost::Instance& instance = start().createInstance();
     const ofxhost::ImageBuffer source = gradientImage(3, 2);
     instance.setSourceImage(source);
@@ -97,8 +100,7 @@ TEST_F(FixtureHostTest, RenderUsesTheCurrentValues)
     expectGainApplied(source, instance.outputImage(), 0.5, {0, 0, 3, 2});
 }
 
-TEST_F(FixtureHostTest, PluginRefusalsAreReportedWithoutViolations)
-{
+TEST_F(FixtureHostTest, PluginRefusalsAreReportedWithoutViolations) {
     struct Case {
         const char* what;
         ofxhost::PixelFormat source;
@@ -109,7 +111,11 @@ TEST_F(FixtureHostTest, PluginRefusalsAreReportedWithoutViolations)
     const ofxhost::PixelFormat rgbaFloat;
     const std::vector<Case> cases = {
         {"RGB output", rgbaFloat, {kOfxImageComponentRGB, kOfxBitDepthFloat}, RenderPath::Cuda, kOfxStatErrUnsupported},
-        {"byte output", rgbaFloat, {kOfxImageComponentRGBA, kOfxBitDepthByte}, RenderPath::Cuda, kOfxStatErrUnsupported},
+        {"byte output",
+         rgbaFloat,
+         {kOfxImageComponentRGBA, kOfxBitDepthByte},
+         RenderPath::Cuda,
+         kOfxStatErrUnsupported},
         {"half source", {kOfxImageComponentRGBA, kOfxBitDepthHalf}, rgbaFloat, RenderPath::Cpu, kOfxStatErrValue},
         {"OpenCL", rgbaFloat, rgbaFloat, RenderPath::OpenCL, kOfxStatErrUnsupported},
     };
@@ -125,8 +131,7 @@ TEST_F(FixtureHostTest, PluginRefusalsAreReportedWithoutViolations)
     }
 }
 
-TEST_F(FixtureHostTest, ForeignGpuHostRendersOnTheCpuPathWhenCudaIsNotDeclared)
-{
+TEST_F(FixtureHostTest, ForeignGpuHostRendersOnTheCpuPathWhenCudaIsNotDeclared) {
     ofxhost::HostOptions options;
     options.announceCpuRuntime = false;
     options.refusedEffectProperties = {kOfxImageEffectPropCudaRenderSupported};
@@ -137,8 +142,7 @@ TEST_F(FixtureHostTest, ForeignGpuHostRendersOnTheCpuPathWhenCudaIsNotDeclared)
     EXPECT_EQ(result.path, RenderPath::Cpu);
 }
 
-TEST_F(FixtureHostTest, RenderNeedsASourceImage)
-{
+TEST_F(FixtureHostTest, RenderNeedsASourceImage) {
     ofxhost::Instance& instance = start().createInstance();
     EXPECT_THROW(instance.render(), ofxhost::HostError);
     EXPECT_THROW(instance.outputImage(), ofxhost::HostError);

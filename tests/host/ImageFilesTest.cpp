@@ -10,8 +10,7 @@ namespace {
 using render::FileLayout;
 using render::SampleType;
 
-TEST(OutputLayoutTest, FollowsTheSourceAsFarAsTheFileTypeAllows)
-{
+TEST(OutputLayoutTest, FollowsTheSourceAsFarAsTheFileTypeAllows) {
     struct Case {
         const char* path;
         FileLayout source;
@@ -40,12 +39,10 @@ TEST(OutputLayoutTest, FollowsTheSourceAsFarAsTheFileTypeAllows)
         {"a.dpx", byteGrey, {}, {3, SampleType::Uint8, 8}},
         {"a.dpx", tenBitRgb, SampleType::Uint16, {3, SampleType::Uint16, 16}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(render::outputLayout(c.path, c.source, c.requested), c.expected) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(render::outputLayout(c.path, c.source, c.requested), c.expected) << c.path;
 }
 
-TEST(OutputLayoutTest, RefusesWhatTheFileTypeCannotHold)
-{
+TEST(OutputLayoutTest, RefusesWhatTheFileTypeCannotHold) {
     const std::vector<std::pair<const char*, std::optional<SampleType>>> cases = {
         {"a.exr", SampleType::Uint16}, {"a.png", SampleType::Half}, {"a.png", SampleType::Float},
         {"a.dpx", SampleType::Half},   {"a.jpg", std::nullopt},     {"a", std::nullopt},
@@ -54,15 +51,13 @@ TEST(OutputLayoutTest, RefusesWhatTheFileTypeCannotHold)
         EXPECT_THROW(render::outputLayout(path, {}, requested), render::UsageError) << path;
 }
 
-TEST(ReadImageTest, MakesRgbaOfEveryChannelCount)
-{
+TEST(ReadImageTest, MakesRgbaOfEveryChannelCount) {
     testsupport::TempHome home;
     // A tracer image: each component tells where it came from (x + 10 y + 100 c).
     ofxhost::ImageBuffer tracer(5, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            for (int c = 0; c < 4; ++c)
-                tracer.pixel(x, y)[c] = static_cast<float>(x + 10 * y + 100 * c);
+            for (int c = 0; c < 4; ++c) tracer.pixel(x, y)[c] = static_cast<float>(x + 10 * y + 100 * c);
     for (int channels = 1; channels <= 4; ++channels) {
         const std::string path = (home.root() / std::to_string(channels)).string() + "-channels.tif";
         render::writeImage(path, tracer, {channels, SampleType::Float, 32}).commit();

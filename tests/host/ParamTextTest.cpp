@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(FindChoiceTest, NamesOptionsByIndexLabelOrWords)
-{
+TEST(FindChoiceTest, NamesOptionsByIndexLabelOrWords) {
     const std::vector<std::string> labels = {"ACES | ACEScct / ACES AP1", "ARRI | LogC3 / Wide Gamut 3",
                                              "ARRI | LogC4 / Wide Gamut 4", "HD / 2K", "UHD / 4K"};
     const std::vector<std::pair<const char*, int>> cases = {
@@ -31,8 +30,7 @@ TEST(FindChoiceTest, NamesOptionsByIndexLabelOrWords)
         {"", -1},
         {" / ", -1},
     };
-    for (const auto& [text, index] : cases)
-        EXPECT_EQ(render::findChoice(labels, text), index) << text;
+    for (const auto& [text, index] : cases) EXPECT_EQ(render::findChoice(labels, text), index) << text;
 }
 
 } // namespace

@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(FramePipelineTest, PassesEveryItemThroughTheStagesInOrder)
-{
+TEST(FramePipelineTest, PassesEveryItemThroughTheStagesInOrder) {
     std::vector<std::string> written;
     render::runPipeline(
         5, [](std::size_t i) { return std::to_string(i); },
@@ -22,15 +21,13 @@ TEST(FramePipelineTest, PassesEveryItemThroughTheStagesInOrder)
     EXPECT_EQ(written, (std::vector<std::string>{"0r0w0", "1r1w1", "2r2w2", "3r3w3", "4r4w4"}));
 }
 
-TEST(FramePipelineTest, TheFirstFailureStopsEveryStage)
-{
+TEST(FramePipelineTest, TheFirstFailureStopsEveryStage) {
     enum Stage { Read, Process, Write };
     for (const Stage failing : {Read, Process, Write}) {
         std::mutex mutex;
         std::vector<std::size_t> processed, written;
         const auto failAt2 = [&](Stage stage, std::size_t i) {
-            if (stage == failing && i == 2)
-                throw std::runtime_error("stage " + std::to_string(stage));
+            if (stage == failing && i == 2) throw std::runtime_error("stage " + std::to_string(stage));
         };
         try {
             render::runPipeline(
@@ -57,13 +54,11 @@ TEST(FramePipelineTest, TheFirstFailureStopsEveryStage)
         // At most one item waits between stages, so the others stop within a few items.
         EXPECT_LE(processed.size(), 5u) << failing;
         EXPECT_LE(written.size(), 2u) << failing;
-        for (std::size_t i = 0; i < written.size(); ++i)
-            EXPECT_EQ(written[i], i) << failing;
+        for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], i) << failing;
     }
 }
 
-TEST(ProgressClockTest, ShowsMinutesAndHours)
-{
+TEST(ProgressClockTest, ShowsMinutesAndHours) {
     EXPECT_EQ(render::clockText(0.0), "0:00");
     EXPECT_EQ(render::clockText(59.4), "0:59");
     EXPECT_EQ(render::clockText(61.0), "1:01");

@@ -22,8 +22,7 @@ using ofxhost::PropertySet;
 
 class PropertySuiteTest : public ::testing::Test {
 protected:
-    PropertySuiteTest()
-    {
+    PropertySuiteTest() {
         closed_.define("ints", std::vector<int>{1, 2}, 2);
         closed_.define("texts", std::vector<std::string>{"a"});
         closed_.define("number", std::vector<double>{0.5}, 1);
@@ -31,14 +30,12 @@ protected:
 
     testsupport::TempHome home_;
     ofxhost::Host host_;
-    const OfxPropertySuiteV1* suite_ =
-        static_cast<const OfxPropertySuiteV1*>(host_.fetchSuite(kOfxPropertySuite, 1));
+    const OfxPropertySuiteV1* suite_ = static_cast<const OfxPropertySuiteV1*>(host_.fetchSuite(kOfxPropertySuite, 1));
     PropertySet closed_;
     PropertySet open_{PropertySet::Openness::Open};
 };
 
-TEST_F(PropertySuiteTest, StatusesFollowTheStandard)
-{
+TEST_F(PropertySuiteTest, StatusesFollowTheStandard) {
     struct Case {
         const char* what;
         std::function<OfxStatus()> call;
@@ -66,8 +63,7 @@ TEST_F(PropertySuiteTest, StatusesFollowTheStandard)
         {"null handle", [&] { return s->propGetString(nullptr, "texts", 0, &text); }, kOfxStatErrBadHandle},
         {"get all", [&] { return s->propGetIntN(closed, "ints", 2, many); }, kOfxStatOK},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.call(), c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
     EXPECT_EQ(many[0], 1);
     EXPECT_EQ(many[1], 2);
     int dimension = 0;
@@ -75,21 +71,18 @@ TEST_F(PropertySuiteTest, StatusesFollowTheStandard)
     EXPECT_EQ(dimension, 2);
 }
 
-TEST_F(PropertySuiteTest, StringsStayValidWhileTheSetLives)
-{
+TEST_F(PropertySuiteTest, StringsStayValidWhileTheSetLives) {
     char* first = nullptr;
     ASSERT_EQ(suite_->propGetString(closed_.handle(), "texts", 0, &first), kOfxStatOK);
     ASSERT_EQ(suite_->propSetString(closed_.handle(), "texts", 0, "changed"), kOfxStatOK);
-    for (int i = 1; i < 40; ++i)
-        ASSERT_EQ(suite_->propSetString(closed_.handle(), "texts", i, "grow"), kOfxStatOK);
+    for (int i = 1; i < 40; ++i) ASSERT_EQ(suite_->propSetString(closed_.handle(), "texts", i, "grow"), kOfxStatOK);
     EXPECT_STREQ(first, "a");
     char* now = nullptr;
     ASSERT_EQ(suite_->propGetString(closed_.handle(), "texts", 0, &now), kOfxStatOK);
     EXPECT_STREQ(now, "changed");
 }
 
-TEST_F(PropertySuiteTest, ResetRestoresTheDefaults)
-{
+TEST_F(PropertySuiteTest, ResetRestoresTheDefaults) {
     const OfxPropertySetHandle set = closed_.handle();
     ASSERT_EQ(suite_->propSetIntN(set, "ints", 2, std::array<int, 2>{7, 8}.data()), kOfxStatOK);
     ASSERT_EQ(suite_->propReset(set, "ints"), kOfxStatOK);
@@ -97,8 +90,7 @@ TEST_F(PropertySuiteTest, ResetRestoresTheDefaults)
     EXPECT_EQ(closed_.getInt("ints", 1), 2);
 }
 
-TEST_F(PropertySuiteTest, CaptureListsWhatWasSetInFirstSetOrder)
-{
+TEST_F(PropertySuiteTest, CaptureListsWhatWasSetInFirstSetOrder) {
     const OfxPropertySetHandle set = open_.handle();
     suite_->propSetString(set, "b", 0, "x");
     suite_->propSetDouble(set, "a", 0, 2.0);
@@ -107,8 +99,7 @@ TEST_F(PropertySuiteTest, CaptureListsWhatWasSetInFirstSetOrder)
     EXPECT_EQ(open_.capture().strings("b"), (std::vector<std::string>{"x", "y"}));
 }
 
-TEST_F(PropertySuiteTest, OffersVersionOneOfItsSuitesOnly)
-{
+TEST_F(PropertySuiteTest, OffersVersionOneOfItsSuitesOnly) {
     for (const char* suite : {kOfxPropertySuite, kOfxParameterSuite, kOfxImageEffectSuite, kOfxMemorySuite,
                               kOfxMultiThreadSuite, kOfxMessageSuite}) {
         EXPECT_NE(host_.fetchSuite(suite, 1), nullptr) << suite;

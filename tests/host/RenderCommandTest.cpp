@@ -24,15 +24,13 @@ protected:
     RenderCommandTest() : RenderRunTest(TESSALINE_FIXTURE_BUNDLE) {}
 
     /// Writes an image file of the small chart in the given layout.
-    void writeChart(const std::string& name, const render::FileLayout& layout)
-    {
+    void writeChart(const std::string& name, const render::FileLayout& layout) {
         render::writeImage(file(name), render::makeTestChart(64, 36), layout).commit();
     }
 };
 
 /// Counts pixels whose colour differs from the chart's (of the image's size) times `gain` plus `offset` (alpha kept).
-int pixelsDifferingFromChart(const ofxhost::ImageBuffer& image, float gain, float offset = 0.0f)
-{
+int pixelsDifferingFromChart(const ofxhost::ImageBuffer& image, float gain, float offset = 0.0f) {
     const ofxhost::ImageBuffer chart = render::makeTestChart(image.width(), image.height());
     int differing = 0;
     for (int y = 0; y < chart.height(); ++y) {
@@ -51,16 +49,14 @@ int pixelsDifferingFromChart(const ofxhost::ImageBuffer& image, float gain, floa
     return differing;
 }
 
-TEST_F(RenderCommandTest, DescribePrintsJson)
-{
+TEST_F(RenderCommandTest, DescribePrintsJson) {
     ASSERT_EQ(run({"--describe"}), 0) << err_.str();
     const std::string json = out_.str();
     EXPECT_NE(json.find("\"identifier\": \"test.fixture\""), std::string::npos);
     EXPECT_NE(json.find("\"name\": \"look\",\n      \"kind\": \"stringChoice\""), std::string::npos);
 }
 
-TEST_F(RenderCommandTest, ListsParametersAsATable)
-{
+TEST_F(RenderCommandTest, ListsParametersAsATable) {
     ASSERT_EQ(run({"--list-params"}), 0) << err_.str();
     // Columns are padded to the widest cell; compare rows with the padding made visible.
     Strings rows;
@@ -85,15 +81,13 @@ TEST_F(RenderCommandTest, ListsParametersAsATable)
     EXPECT_EQ(rows, expected);
 }
 
-TEST_F(RenderCommandTest, HelpShowsExamples)
-{
+TEST_F(RenderCommandTest, HelpShowsExamples) {
     ASSERT_EQ(run({"--help"}), 0);
     for (const char* text : {"--frames", "--format", "--list-params", "--quiet", "Examples", "Exit status"})
         EXPECT_NE(out_.str().find(text), std::string::npos) << text;
 }
 
-TEST_F(RenderCommandTest, RendersThroughImageFiles)
-{
+TEST_F(RenderCommandTest, RendersThroughImageFiles) {
     ASSERT_EQ(run({"--set", "gain=2", "--set", "mode=C", "--set", "flag=false", "--before-after", file("ba.png"),
                    "builtin:chart", file("chart.exr")}),
               0)
@@ -104,8 +98,8 @@ TEST_F(RenderCommandTest, RendersThroughImageFiles)
     EXPECT_EQ(sideBySide.width(), 3840);
     EXPECT_EQ(sideBySide.height(), 1080);
 
-    ASSERT_EQ(run({"--filmlight", "--vram", "1000", "--cpu-host", "--thumbnail", "--time", "2", "--render-scale",
-                   "0.5", file("chart.exr"), file("made/for/it/again.tif")}),
+    ASSERT_EQ(run({"--filmlight", "--vram", "1000", "--cpu-host", "--thumbnail", "--time", "2", "--render-scale", "0.5",
+                   file("chart.exr"), file("made/for/it/again.tif")}),
               0)
         << err_.str();
     EXPECT_NE(err_.str().find("render: kOfxStatOK (CPU path, 1920x1080)"), std::string::npos) << err_.str();
@@ -113,8 +107,7 @@ TEST_F(RenderCommandTest, RendersThroughImageFiles)
     EXPECT_EQ(contents(), (Strings{"ba.png", "chart.exr", "made", "made/for", "made/for/it", "made/for/it/again.tif"}));
 }
 
-TEST_F(RenderCommandTest, ActsAsAnOpenFx14Host)
-{
+TEST_F(RenderCommandTest, ActsAsAnOpenFx14Host) {
     // Such a host has no string choices (the fixture's "look" is refused) and no CUDA.
     ASSERT_EQ(run({"--host", "ofx14", "--list-params"}), 0) << err_.str();
     EXPECT_EQ(out_.str().find("look"), std::string::npos) << out_.str();
@@ -126,15 +119,13 @@ TEST_F(RenderCommandTest, ActsAsAnOpenFx14Host)
     EXPECT_NE(err_.str().find("--host expects ofx14 or ofx15"), std::string::npos) << err_.str();
 }
 
-TEST_F(RenderCommandTest, ChoicesTakeLabels)
-{
+TEST_F(RenderCommandTest, ChoicesTakeLabels) {
     // "Neutral" is an option the plug-in adds to the instance only.
     for (const char* set : {"mode=C", "mode=2", "look=Neutral", "look=neutral", "look=1"})
         EXPECT_EQ(run({"--set", set, kChart, file("out.exr")}), 0) << set << err_.str();
 }
 
-TEST_F(RenderCommandTest, OutputFollowsTheInputLayout)
-{
+TEST_F(RenderCommandTest, OutputFollowsTheInputLayout) {
     using render::FileLayout;
     using render::SampleType;
     struct Case {
@@ -163,10 +154,8 @@ TEST_F(RenderCommandTest, OutputFollowsTheInputLayout)
     }
 }
 
-TEST_F(RenderCommandTest, RendersEachFrameOfASequenceAtItsTime)
-{
-    ASSERT_EQ(run({"--frames", "1-5x2", "--set", "addTime=true", kChart, file("seq/chart.####.exr")}), 0)
-        << err_.str();
+TEST_F(RenderCommandTest, RendersEachFrameOfASequenceAtItsTime) {
+    ASSERT_EQ(run({"--frames", "1-5x2", "--set", "addTime=true", kChart, file("seq/chart.####.exr")}), 0) << err_.str();
     ASSERT_EQ(run({"--frames", "3-5x2", "--set", "addTime=true", "--set", "gain=1", file("seq/chart.%04d.exr"),
                    file("again/c_%d.tif")}),
               0)
@@ -185,8 +174,7 @@ TEST_F(RenderCommandTest, RendersEachFrameOfASequenceAtItsTime)
     }
 }
 
-TEST_F(RenderCommandTest, ChunksGiveTheSameFilesAsOneRun)
-{
+TEST_F(RenderCommandTest, ChunksGiveTheSameFilesAsOneRun) {
     const Arguments common = {"--set", "addTime=true", "--before-after", "", kChart, ""};
     const auto render = [&](const std::string& frames, const std::string& folder) {
         Arguments arguments = common;
@@ -206,18 +194,15 @@ TEST_F(RenderCommandTest, ChunksGiveTheSameFilesAsOneRun)
     EXPECT_FALSE(bytesOf(file("whole/out.0007.exr")) == bytesOf(file("whole/out.0008.exr")));
 }
 
-TEST_F(RenderCommandTest, ReportsMissingFramesByNumber)
-{
-    for (const char* name : {"in.0002.exr", "in.0004.exr", "in.0005.exr"})
-        writeChart(name, {});
+TEST_F(RenderCommandTest, ReportsMissingFramesByNumber) {
+    for (const char* name : {"in.0002.exr", "in.0004.exr", "in.0005.exr"}) writeChart(name, {});
     const Strings before = contents();
     EXPECT_EQ(run({"--frames", "1-8", file("in.####.exr"), file("out/out.####.exr")}), 1);
     EXPECT_NE(err_.str().find("missing input frame(s) 1, 3, 6-8 of "), std::string::npos) << err_.str();
     EXPECT_EQ(contents(), before);
 }
 
-TEST_F(RenderCommandTest, ShowsProgress)
-{
+TEST_F(RenderCommandTest, ShowsProgress) {
     const Arguments arguments = {"--frames", "1-3", kChart, file("p.####.exr")};
     ASSERT_EQ(run(arguments), 0);
     const std::regex lines("render: kOfxStatOK \\(CUDA path, 64x36\\)\n"
@@ -239,8 +224,7 @@ TEST_F(RenderCommandTest, ShowsProgress)
     EXPECT_EQ(err_.str(), "");
 }
 
-TEST_F(RenderCommandTest, FailuresLeaveNothingBehind)
-{
+TEST_F(RenderCommandTest, FailuresLeaveNothingBehind) {
     struct Case {
         Arguments arguments;
         int exitStatus;
@@ -290,8 +274,7 @@ TEST_F(RenderCommandTest, FailuresLeaveNothingBehind)
     const Strings before = contents();
     for (const auto& c : cases) {
         std::string name;
-        for (const auto& argument : c.arguments)
-            name += argument + " ";
+        for (const auto& argument : c.arguments) name += argument + " ";
         EXPECT_EQ(run(c.arguments), c.exitStatus) << name;
         EXPECT_NE(err_.str().find(std::string("tessaline-render: ")), std::string::npos) << name;
         EXPECT_NE(err_.str().find(c.message), std::string::npos) << name << ": " << err_.str();

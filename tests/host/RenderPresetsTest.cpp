@@ -17,8 +17,7 @@ using rendertest::Strings;
 using Members = std::map<std::string, std::string>;
 
 const std::string kChart = "builtin:chart:64x36";
-const Strings kPresetMenus = {"preset_global", "freqSep_preset", "halation_preset", "diffusion_preset",
-                              "grain_preset"};
+const Strings kPresetMenus = {"preset_global", "freqSep_preset", "halation_preset", "diffusion_preset", "grain_preset"};
 
 struct SetValue {
     const char* name;
@@ -54,8 +53,7 @@ protected:
     RenderPresetsTest() : RenderRunTest(TESSALINE_BUNDLE_DIR) {}
 
     /// Exports `look` set by hand to the file `name`.
-    void exportLook(const std::vector<SetValue>& look, const std::string& name)
-    {
+    void exportLook(const std::vector<SetValue>& look, const std::string& name) {
         Arguments arguments;
         for (const auto& value : look)
             arguments.insert(arguments.end(), {"--set", std::string(value.name) + "=" + value.text});
@@ -65,23 +63,20 @@ protected:
 };
 
 /// The members of a preset file by name, as written, without its creation time.
-Members membersOf(const std::string& path)
-{
+Members membersOf(const std::string& path) {
     static const std::regex member("<Member Name=\"([^\"]+)\">([^<]*)</Member>");
     Members members;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         std::smatch match;
-        if (std::regex_search(line, match, member))
-            members[match[1]] = match[2];
+        if (std::regex_search(line, match, member)) members[match[1]] = match[2];
     }
     members.erase("dateAndTimeOfCreation");
     return members;
 }
 
 /// A preset document by hand: the product and version that wrote it, one grain value.
-std::string presetText(const std::string& product, const std::string& minor)
-{
+std::string presetText(const std::string& product, const std::string& minor) {
     return "<SerializableClass Type=\"Serializable\" Version=\"1\">\n"
            "    <Member Name=\"pluginName\">" +
            product +
@@ -96,8 +91,7 @@ std::string presetText(const std::string& product, const std::string& minor)
            "</SerializableClass>\n";
 }
 
-TEST_F(RenderPresetsTest, AnExportedLookLoadsBackAsItWas)
-{
+TEST_F(RenderPresetsTest, AnExportedLookLoadsBackAsItWas) {
     exportLook(kLook, "look.xml");
     const std::string exported = "plug-in message: Tessaline - Preset Export\n"
                                  "  Look Preset successfully exported to:\n  " +
@@ -125,8 +119,7 @@ TEST_F(RenderPresetsTest, AnExportedLookLoadsBackAsItWas)
     EXPECT_NE(bytesOf(file("with_look.exr")), bytesOf(file("plain.exr")));
 }
 
-TEST_F(RenderPresetsTest, OneModulesPartLeavesTheOtherModulesAlone)
-{
+TEST_F(RenderPresetsTest, OneModulesPartLeavesTheOtherModulesAlone) {
     exportLook(kLook, "look.xml");
     exportLook(kOtherLook, "other.xml");
     // In command-line order: the other look, then the grain of the first.
@@ -147,8 +140,7 @@ TEST_F(RenderPresetsTest, OneModulesPartLeavesTheOtherModulesAlone)
     EXPECT_NE(look.at("grain_grainSize"), other.at("grain_grainSize"));
 }
 
-TEST_F(RenderPresetsTest, ARefusedPresetStopsTheRunBeforeAnythingIsWritten)
-{
+TEST_F(RenderPresetsTest, ARefusedPresetStopsTheRunBeforeAnythingIsWritten) {
     struct Case {
         const char* what;
         std::string text; // the file's content; none: no file
@@ -160,19 +152,17 @@ TEST_F(RenderPresetsTest, ARefusedPresetStopsTheRunBeforeAnythingIsWritten)
         {"truncated", presetText("Tessaline", "3").substr(0, 120), "", notValid.c_str()},
         {"another product", presetText("Vellichor", "3"), "grain=", notValid.c_str()},
         {"missing", "", "", notValid.c_str()},
-        {"more recent", presetText("Tessaline", "4"), "halation=",
-         "a more recent version than the current plugin instance (v. 1.3)."},
+        {"more recent", presetText("Tessaline", "4"),
+         "halation=", "a more recent version than the current plugin instance (v. 1.3)."},
         // Loaded by the plug-in, but with a warning that the look may differ.
         {"older", presetText("Tessaline", "2"), "", "Tessaline - Preset Version Mismatch Detected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string preset = file(std::string(c.what) + ".xml");
-        if (!c.text.empty())
-            std::ofstream(preset) << c.text;
+        if (!c.text.empty()) std::ofstream(preset) << c.text;
         const Strings before = contents();
-        EXPECT_EQ(run({"--preset", c.form + preset, "--export-preset", file("exported.xml"), kChart,
-                       file("out.exr")}),
+        EXPECT_EQ(run({"--preset", c.form + preset, "--export-preset", file("exported.xml"), kChart, file("out.exr")}),
                   1);
         EXPECT_NE(err_.str().find("plug-in "), std::string::npos) << err_.str();
         EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
@@ -182,8 +172,7 @@ TEST_F(RenderPresetsTest, ARefusedPresetStopsTheRunBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(RenderPresetsTest, AnExportThatCannotBeWrittenFailsAndLeavesNothing)
-{
+TEST_F(RenderPresetsTest, AnExportThatCannotBeWrittenFailsAndLeavesNothing) {
     fs::create_directory(file("taken.xml"));
     const Strings before = contents();
     for (const std::string& target : {file("nowhere/look.xml"), file("taken.xml")}) {
@@ -204,15 +193,13 @@ TEST_F(RenderPresetsTest, AnExportThatCannotBeWrittenFailsAndLeavesNothing)
     }
 }
 
-TEST_F(RenderPresetsTest, ARunThatCannotReadItsInputExportsNothing)
-{
+TEST_F(RenderPresetsTest, ARunThatCannotReadItsInputExportsNothing) {
     EXPECT_EQ(run({"--export-preset", file("look.xml"), file("missing.exr"), file("out.exr")}), 1);
     EXPECT_NE(err_.str().find("cannot read "), std::string::npos) << err_.str();
     EXPECT_EQ(contents(), Strings{});
 }
 
-TEST_F(RenderPresetsTest, ListsTheShippedLooksOfTheDrtTargetAndTheUserLooks)
-{
+TEST_F(RenderPresetsTest, ListsTheShippedLooksOfTheDrtTargetAndTheUserLooks) {
     const fs::path userPresets = home_.makerFolder() / "Tessaline13" / "presets";
     fs::create_directories(userPresets);
     std::ofstream(userPresets / "Mine.xml") << presetText("Tessaline", "3");
@@ -236,13 +223,11 @@ TEST_F(RenderPresetsTest, ListsTheShippedLooksOfTheDrtTargetAndTheUserLooks)
         std::sort(shipped.begin(), shipped.end());
         ASSERT_GE(shipped.size(), 5u) << c.key;
         std::string menu = "  -- custom --\n";
-        for (const auto& name : shipped)
-            menu += "  [PAVO] " + fs::path(name).stem().string() + "\n";
+        for (const auto& name : shipped) menu += "  [PAVO] " + fs::path(name).stem().string() + "\n";
         menu += "  [USER] Mine\n";
         std::string expected =
             "Look presets for the DRT target " + (c.plainChoices ? c.label : c.key + " (" + c.label + ")") + "\n";
-        for (const auto& name : kPresetMenus)
-            expected += "\n" + name + "\n" + menu;
+        for (const auto& name : kPresetMenus) expected += "\n" + name + "\n" + menu;
 
         Arguments arguments = c.sets;
         arguments.push_back("--list-presets");
@@ -251,16 +236,14 @@ TEST_F(RenderPresetsTest, ListsTheShippedLooksOfTheDrtTargetAndTheUserLooks)
     }
 }
 
-TEST_F(RenderPresetsTest, MessagesOfTheRenderGoToStandardError)
-{
+TEST_F(RenderPresetsTest, MessagesOfTheRenderGoToStandardError) {
     // Frames above 16K pass through, and the plug-in says why.
     render::writeImage(file("wide.exr"), ofxhost::ImageBuffer(16385, 2), {}).commit();
     ASSERT_EQ(run({"--quiet", file("wide.exr"), file("out.exr")}), 0) << err_.str();
     EXPECT_EQ(err_.str(), "plug-in error: TESSALINE\n  Tessaline cannot render images with dimensions above 16K.\n");
 }
 
-TEST_F(RenderPresetsTest, CommandLinesThatDoNotFit)
-{
+TEST_F(RenderPresetsTest, CommandLinesThatDoNotFit) {
     struct Case {
         Arguments arguments;
         const char* message;

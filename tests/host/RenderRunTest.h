@@ -22,14 +22,12 @@ using Strings = std::vector<std::string>;
 
 class RenderRunTest : public ::testing::Test {
 protected:
-    explicit RenderRunTest(std::string bundle) : bundle_(std::move(bundle))
-    {
+    explicit RenderRunTest(std::string bundle) : bundle_(std::move(bundle)) {
         std::filesystem::create_directory(folder_);
     }
 
     /// Runs the tool on `bundle` with the arguments; out_ and err_ hold what it wrote.
-    int run(Arguments arguments, bool errIsTerminal = false)
-    {
+    int run(Arguments arguments, bool errIsTerminal = false) {
         arguments.insert(arguments.begin(), {"--bundle", bundle_});
         out_.str("");
         err_.str("");
@@ -37,8 +35,7 @@ protected:
     }
     std::string file(const std::string& name) const { return (folder_ / name).string(); }
     /// Every file and folder under the test's folder, relative and sorted.
-    Strings contents() const
-    {
+    Strings contents() const {
         Strings names;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
             names.push_back(std::filesystem::relative(entry.path(), folder_).string());
@@ -55,8 +52,7 @@ private:
     std::string bundle_;
 };
 
-inline std::string bytesOf(const std::string& path)
-{
+inline std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -41,8 +41,7 @@ struct Sightings {
     Sighting seen[64];
 };
 
-void record(unsigned int index, unsigned int max, void* arg)
-{
+void record(unsigned int index, unsigned int max, void* arg) {
     auto* sightings = static_cast<Sightings*>(arg);
     Sighting& s = sightings->seen[index];
     ++s.calls;
@@ -52,8 +51,7 @@ void record(unsigned int index, unsigned int max, void* arg)
     s.nested = sightings->suite->multiThread(record, 2, arg);
 }
 
-TEST_F(RuntimeSuitesTest, MultiThreadRunsEachIndexOnceOnItsOwnThread)
-{
+TEST_F(RuntimeSuitesTest, MultiThreadRunsEachIndexOnceOnItsOwnThread) {
     unsigned int cpus = 0;
     ASSERT_EQ(threads_->multiThreadNumCPUs(&cpus), kOfxStatOK);
     ASSERT_GE(cpus, 1u);
@@ -73,8 +71,7 @@ TEST_F(RuntimeSuitesTest, MultiThreadRunsEachIndexOnceOnItsOwnThread)
     EXPECT_EQ(threads_->multiThreadIsSpawnedThread(), 0);
 }
 
-TEST_F(RuntimeSuitesTest, MutexStartsWithItsLockCount)
-{
+TEST_F(RuntimeSuitesTest, MutexStartsWithItsLockCount) {
     OfxMutexHandle mutex = nullptr;
     ASSERT_EQ(threads_->mutexCreate(&mutex, 1), kOfxStatOK);
     OfxStatus fromOtherThread = kOfxStatOK;
@@ -89,8 +86,7 @@ TEST_F(RuntimeSuitesTest, MutexStartsWithItsLockCount)
     EXPECT_EQ(threads_->mutexDestroy(mutex), kOfxStatOK);
 }
 
-TEST_F(RuntimeSuitesTest, MemoryIsAlignedAndReleasedOnce)
-{
+TEST_F(RuntimeSuitesTest, MemoryIsAlignedAndReleasedOnce) {
     const auto* memory = static_cast<const OfxMemorySuiteV1*>(host_.fetchSuite(kOfxMemorySuite, 1));
     void* block = nullptr;
     ASSERT_EQ(memory->memoryAlloc(nullptr, 1000, &block), kOfxStatOK);
@@ -100,8 +96,7 @@ TEST_F(RuntimeSuitesTest, MemoryIsAlignedAndReleasedOnce)
     EXPECT_EQ(memory->memoryFree(block), kOfxStatErrBadHandle);
 }
 
-TEST_F(RuntimeSuitesTest, MessagesAreFormattedAndRecorded)
-{
+TEST_F(RuntimeSuitesTest, MessagesAreFormattedAndRecorded) {
     const auto* messages = static_cast<const OfxMessageSuiteV1*>(host_.fetchSuite(kOfxMessageSuite, 1));
     EXPECT_EQ(messages->message(nullptr, kOfxMessageError, "id", "%s has %d%%", "disk", 90), kOfxStatOK);
     EXPECT_EQ(messages->message(nullptr, kOfxMessageQuestion, "q", "continue?"), kOfxStatReplyNo);
@@ -112,8 +107,7 @@ TEST_F(RuntimeSuitesTest, MessagesAreFormattedAndRecorded)
     EXPECT_EQ(recorded[0].text, "disk has 90%");
 }
 
-TEST_F(RuntimeSuitesTest, DialogsAreNotOfferedWithoutAnAnswerer)
-{
+TEST_F(RuntimeSuitesTest, DialogsAreNotOfferedWithoutAnAnswerer) {
     EXPECT_EQ(host_.fetchSuite(kTessalineHostDialogsSuite, 1), nullptr);
 }
 
@@ -124,20 +118,17 @@ public:
     std::vector<ofxhost::MessageKind> kinds;
     ofxhost::FileRequest request;
 
-    std::string chooseFile(const ofxhost::FileRequest& asked) override
-    {
+    std::string chooseFile(const ofxhost::FileRequest& asked) override {
         request = asked;
         return "/picked/" + asked.proposedName;
     }
-    bool showMessage(ofxhost::MessageKind kind, const std::string&, const std::string&) override
-    {
+    bool showMessage(ofxhost::MessageKind kind, const std::string&, const std::string&) override {
         kinds.push_back(kind);
         return yes;
     }
 };
 
-TEST(DialogsSuiteTest, QuestionsGetTheAnswerersReplyAndPickersItsPath)
-{
+TEST(DialogsSuiteTest, QuestionsGetTheAnswerersReplyAndPickersItsPath) {
     testsupport::TempHome home;
     RecordingAnswerer answerer;
     ofxhost::HostOptions options;
@@ -153,16 +144,18 @@ TEST(DialogsSuiteTest, QuestionsGetTheAnswerersReplyAndPickersItsPath)
         OfxStatus expected;
     };
     const std::vector<Case> cases = {
-        {kOfxMessageQuestion, true, kOfxStatReplyYes}, {kOfxMessageQuestion, false, kOfxStatReplyNo},
-        {kOfxMessageWarning, true, kOfxStatOK},        {kOfxMessageLog, true, kOfxStatErrValue},
+        {kOfxMessageQuestion, true, kOfxStatReplyYes},
+        {kOfxMessageQuestion, false, kOfxStatReplyNo},
+        {kOfxMessageWarning, true, kOfxStatOK},
+        {kOfxMessageLog, true, kOfxStatErrValue},
     };
     for (const Case& c : cases) {
         answerer.yes = c.yes;
         EXPECT_EQ(dialogs->showMessage(c.kind, "title", "text"), c.expected) << c.kind << c.yes;
     }
-    EXPECT_EQ(answerer.kinds, (std::vector<ofxhost::MessageKind>{ofxhost::MessageKind::Question,
-                                                                  ofxhost::MessageKind::Question,
-                                                                  ofxhost::MessageKind::Warning}));
+    EXPECT_EQ(answerer.kinds,
+              (std::vector<ofxhost::MessageKind>{ofxhost::MessageKind::Question, ofxhost::MessageKind::Question,
+                                                 ofxhost::MessageKind::Warning}));
 
     const char* path = nullptr;
     ASSERT_EQ(dialogs->chooseFile(1, "Export", "look.xml", "xml", &path), kOfxStatOK);

@@ -22,9 +22,9 @@ struct Param {
     std::optional<std::string> defaultValue;
     std::optional<double> min, max, displayMin, displayMax, increment;
     std::optional<bool> animates, enabled, secret, evaluateOnChange;
-    std::optional<std::string> parent; ///< parent group ("" for none)
-    std::optional<std::string> page;   ///< page it is appended to
-    std::vector<std::string> options;  ///< choice labels, in order
+    std::optional<std::string> parent;                              ///< parent group ("" for none)
+    std::optional<std::string> page;                                ///< page it is appended to
+    std::vector<std::string> options;                               ///< choice labels, in order
     std::vector<std::pair<std::string, std::string>> stringOptions; ///< string choice {value, label}
 };
 

@@ -24,7 +24,8 @@ protected:
         return on != 0;
     }
     void expectValues(const expected::CuratedEntry& entry) const {
-        for (const auto& [name, value] : entry.values) EXPECT_DOUBLE_EQ(number(name), value) << entry.label << " " << name;
+        for (const auto& [name, value] : entry.values)
+            EXPECT_DOUBLE_EQ(number(name), value) << entry.label << " " << name;
     }
 };
 

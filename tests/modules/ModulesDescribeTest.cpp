@@ -74,8 +74,8 @@ public:
             EXPECT_EQ(options, want.stringOptions);
         }
         // Value parameters other than choices carry their name as script name.
-        const bool named = want.kind == "double" || want.kind == "integer" || want.kind == "boolean" ||
-                           want.kind == "string";
+        const bool named =
+            want.kind == "double" || want.kind == "integer" || want.kind == "boolean" || want.kind == "string";
         EXPECT_EQ(props.has(kOfxParamPropScriptName), named) << "script name";
         if (named) {
             EXPECT_EQ(props.strings(kOfxParamPropScriptName).at(0), want.name);

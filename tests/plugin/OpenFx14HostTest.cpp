@@ -82,9 +82,8 @@ TEST_F(OpenFx14HostTest, HasTheParametersOfAnOpenFx15HostWithStringChoicesAsChoi
     const ofxhost::DescribeCapture capture = host->describeCapture();
     std::vector<DescribedParam> described;
     for (DescribedParam& p : describedParams(capture)) {
-        const bool keepsAChoiceText = std::any_of(stringChoices.begin(), stringChoices.end(), [&](const auto& name) {
-            return p.name == name + "_text";
-        });
+        const bool keepsAChoiceText = std::any_of(stringChoices.begin(), stringChoices.end(),
+                                                  [&](const auto& name) { return p.name == name + "_text"; });
         if (!keepsAChoiceText) {
             described.push_back(std::move(p));
             continue;

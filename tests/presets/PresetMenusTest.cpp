@@ -9,9 +9,9 @@
 
 namespace {
 
+using ofxhost::OfxVersion;
 using presettest::PresetDoc;
 using presettest::writeFile;
-using ofxhost::OfxVersion;
 using Strings = std::vector<std::string>;
 
 class PresetMenusTest : public presettest::PresetTest, public ::testing::WithParamInterface<OfxVersion> {
@@ -41,8 +41,8 @@ protected:
         std::size_t index = 0;
         if (stringChoices()) {
             const Strings values = strings(menu, kOfxParamPropChoiceEnum);
-            index = static_cast<std::size_t>(std::distance(values.begin(),
-                                                           std::find(values.begin(), values.end(), value(menu))));
+            index = static_cast<std::size_t>(
+                std::distance(values.begin(), std::find(values.begin(), values.end(), value(menu))));
         } else {
             index = static_cast<std::size_t>(instance->paramAs<int>(menu));
         }

@@ -102,14 +102,14 @@ TEST(UserFolders, OpenFolderPassesThePathAsOneArgumentWithoutAShell) {
     // renames the record into place so that it is never seen half-written.
     writeText(bin / "xdg-open", "#!/bin/sh\n"
                                 "{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > '" +
-                                    record.string() + ".part'\nmv '" + record.string() + ".part' '" +
-                                    record.string() + "'\n");
+                                    record.string() + ".part'\nmv '" + record.string() + ".part' '" + record.string() +
+                                    "'\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const ScopedPath path(bin.string() + ":/usr/bin:/bin");
     // A shell would split at the spaces, run the substitution first and the
     // second command after.
-    const std::string folder = home.root().string() + "/My Looks $(touch " + pwned.string() + "); touch " +
-                               pwned.string() + "/";
+    const std::string folder =
+        home.root().string() + "/My Looks $(touch " + pwned.string() + "); touch " + pwned.string() + "/";
 
     ASSERT_TRUE(PAVO::openFolder(folder));
     for (int attempt = 0; attempt < 1000 && !fs::exists(record); ++attempt)

@@ -100,7 +100,8 @@ public:
     /// The current value; HostError for an unknown name or a kind without value.
     ParamValue param(std::string_view name) const;
     /// The current value as T (bool, int, double or std::string); HostError on another kind.
-    template <class T> T paramAs(std::string_view name) const;
+    template <class T>
+    T paramAs(std::string_view name) const;
     /// The parameter itself (kind, properties); HostError for an unknown name.
     const Param& parameter(std::string_view name) const;
     /// Undo blocks in the order they were opened.

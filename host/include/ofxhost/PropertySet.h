@@ -17,8 +17,7 @@ namespace ofxhost {
 
 /// The values of one property; the alternative is the property's type
 /// (pointer, string, double or integer).
-using PropValues =
-    std::variant<std::vector<void*>, std::vector<std::string>, std::vector<double>, std::vector<int>>;
+using PropValues = std::variant<std::vector<void*>, std::vector<std::string>, std::vector<double>, std::vector<int>>;
 
 /// One property as the plug-in left it.
 struct CapturedProperty {
@@ -88,10 +87,14 @@ public:
     // T is one of void*, std::string, double, int. Writes record the first-set
     // order that capture() reports.
 
-    template <class T> OfxStatus setValue(std::string_view name, int index, const T& value);
-    template <class T> OfxStatus setValues(std::string_view name, std::span<const T> values);
-    template <class T> OfxStatus getValue(std::string_view name, int index, T& value) const;
-    template <class T> OfxStatus getValues(std::string_view name, std::span<T> values) const;
+    template <class T>
+    OfxStatus setValue(std::string_view name, int index, const T& value);
+    template <class T>
+    OfxStatus setValues(std::string_view name, std::span<const T> values);
+    template <class T>
+    OfxStatus getValue(std::string_view name, int index, T& value) const;
+    template <class T>
+    OfxStatus getValues(std::string_view name, std::span<T> values) const;
     /// A string as a char* owned by this set.
     OfxStatus getCString(std::string_view name, int index, char*& value) const;
     OfxStatus getCStrings(std::string_view name, std::span<char*> values) const;

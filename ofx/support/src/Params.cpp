@@ -146,8 +146,7 @@ void StrChoiceParam::setValue(const std::string& v) const {
     check(suite().paramSetValue(textHandle_, v.c_str()), "setting " + name_);
     check(suite().paramSetValue(handle_, index), "setting " + name_);
 }
-void StrChoiceParam::setOptions(const std::vector<std::string>& values,
-                                const std::vector<std::string>& labels) const {
+void StrChoiceParam::setOptions(const std::vector<std::string>& values, const std::vector<std::string>& labels) const {
     if (!heldAsChoice()) {
         props_.setStrings(kOfxParamPropChoiceEnum, values);
         props_.setStrings(kOfxParamPropChoiceOption, labels);
@@ -190,8 +189,8 @@ Param* ParamSet::fetchTyped(const std::string& name, const char* type, const Mak
     }
     const std::string actual = found->second->props().getString(kOfxParamPropType, 0, "");
     if (actual != type)
-        throw Exception::Suite(kOfxStatErrValue, "fetching the parameter " + name + " as " + type + " (it is " +
-                                                     actual + ")");
+        throw Exception::Suite(kOfxStatErrValue,
+                               "fetching the parameter " + name + " as " + type + " (it is " + actual + ")");
     return found->second.get();
 }
 
@@ -210,12 +209,14 @@ StrChoiceParam* ParamSet::fetchChoiceHeldStringChoice(const std::string& name) {
 bool ParamSet::followParamChange(const std::string& name) {
     const auto held = [&](const std::string& choiceName) -> const StrChoiceParam* {
         const auto found = params_.find(choiceName);
-        const auto* choice = found == params_.end() ? nullptr : dynamic_cast<const StrChoiceParam*>(found->second.get());
+        const auto* choice =
+            found == params_.end() ? nullptr : dynamic_cast<const StrChoiceParam*>(found->second.get());
         return choice && choice->heldAsChoice() ? choice : nullptr;
     };
     if (const StrChoiceParam* choice = held(name)) choice->followChosenOption();
     const std::size_t suffix = std::char_traits<char>::length(kStringChoiceTextSuffix);
-    return !(name.size() > suffix && name.ends_with(kStringChoiceTextSuffix) && held(name.substr(0, name.size() - suffix)));
+    return !(name.size() > suffix && name.ends_with(kStringChoiceTextSuffix) &&
+             held(name.substr(0, name.size() - suffix)));
 }
 
 void ParamSet::beginEditBlock(const std::string& name) const {

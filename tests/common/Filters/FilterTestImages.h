@@ -17,11 +17,17 @@ inline float channel(const float4& v, int c) { return c == 0 ? v.x : (c == 1 ? v
 template <class T>
 T pixelFromChannels(const float* c);
 template <>
-inline float pixelFromChannels<float>(const float* c) { return c[0]; }
+inline float pixelFromChannels<float>(const float* c) {
+    return c[0];
+}
 template <>
-inline float2 pixelFromChannels<float2>(const float* c) { return make_float2(c[0], c[1]); }
+inline float2 pixelFromChannels<float2>(const float* c) {
+    return make_float2(c[0], c[1]);
+}
 template <>
-inline float4 pixelFromChannels<float4>(const float* c) { return make_float4(c[0], c[1], c[2], c[3]); }
+inline float4 pixelFromChannels<float4>(const float* c) {
+    return make_float4(c[0], c[1], c[2], c[3]);
+}
 
 template <class T>
 constexpr int channelsOf() {

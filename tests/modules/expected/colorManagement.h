@@ -29,14 +29,10 @@ inline std::vector<Param> colorManagementParams(HostKind host) {
     cms.evaluateOnChange = true;
     cms.parent = inGroup.parent;
     cms.page = inGroup.page;
-    cms.options = {"ACES | ACEScct / ACES AP1",
-                   "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
-                   "ARRI | LogC3 / Wide Gamut 3",
-                   "ARRI | LogC4 / Wide Gamut 4",
-                   "RED | Log3G10 / REDWideGamutRGB",
-                   "SONY | SLog3 / SGamut3.Cine",
-                   "PANASONIC | V-Log / V-Gamut",
-                   "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB"};
+    cms.options = {"ACES | ACEScct / ACES AP1",       "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
+                   "ARRI | LogC3 / Wide Gamut 3",     "ARRI | LogC4 / Wide Gamut 4",
+                   "RED | Log3G10 / REDWideGamutRGB", "SONY | SLog3 / SGamut3.Cine",
+                   "PANASONIC | V-Log / V-Gamut",     "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB"};
 
     // U+1F449 (four UTF-8 bytes) opens the second paragraph; FilmLight hosts
     // lose its bytes and keep the blank after it.

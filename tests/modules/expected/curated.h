@@ -63,14 +63,10 @@ inline std::vector<CuratedEntry> diffusionCuratedFilters() {
                              {"diffusion_halo_vs_flare_diffParam", haloVsFlare}}};
     };
     return {
-        filter(">> user-defined", 5.0f, 1.0f, 0.5f),
-        filter("Black Pro Mist", 20.0f, 0.341f, 0.589f),
-        filter("Classic Soft", 12.69f, 0.574f, 0.0f),
-        filter("Glimmer", 7.45f, 0.302f, 0.527f),
-        filter("HBM", 13.18f, 0.295f, 0.279f),
-        filter("Low Contrast", 0.14f, 0.79f, 1.0f),
-        filter("Radian Soft", 20.0f, 0.078f, 0.78f),
-        filter("Satin", 9.06f, 0.504f, 0.458f),
+        filter(">> user-defined", 5.0f, 1.0f, 0.5f),  filter("Black Pro Mist", 20.0f, 0.341f, 0.589f),
+        filter("Classic Soft", 12.69f, 0.574f, 0.0f), filter("Glimmer", 7.45f, 0.302f, 0.527f),
+        filter("HBM", 13.18f, 0.295f, 0.279f),        filter("Low Contrast", 0.14f, 0.79f, 1.0f),
+        filter("Radian Soft", 20.0f, 0.078f, 0.78f),  filter("Satin", 9.06f, 0.504f, 0.458f),
         filter("SFX", 19.03f, 0.208f, 0.209f),
     };
 }

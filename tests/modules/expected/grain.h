@@ -57,8 +57,8 @@ inline std::vector<Param> grainParams(HostKind host) {
                   0.001, 1),
         doubleRow(host, inModule, "grain_grainCorrelationCoeff", "dye coupler", "Color layers correlation.", "1.0",
                   0.00001, 1),
-        doubleRow(host, inModule, "grain_grainTemporalBlend", "temporal coherence", "Grain temporal coherence.", "0",
-                  0, 0.5),
+        doubleRow(host, inModule, "grain_grainTemporalBlend", "temporal coherence", "Grain temporal coherence.", "0", 0,
+                  0.5),
         doubleRow(host, inModule, "grain_grainSize", "grain size", "Grain size.", "1.2", 0.5, 4),
         doubleRow(host, inModule, "grain_grainBlend", "grain global blend", "Grain global blend.", "0.5", 0, 4),
 
@@ -77,15 +77,15 @@ inline std::vector<Param> grainParams(HostKind host) {
                   10),
 
         groupRow(inModule, "grain_grainColor_group", "grain color", "Grain color parameters"),
-        doubleRow(host, inColor, "grain_grainGlobalSat", "grain saturation", "Grain global color saturation.", "1.0",
-                  0, 2),
+        doubleRow(host, inColor, "grain_grainGlobalSat", "grain saturation", "Grain global color saturation.", "1.0", 0,
+                  2),
         curated,
         doubleRow(host, inColor, "grain_grainCuratedBlend", "grain curated mix blend", "Curated mix blend.", "1.0", 0,
                   1),
 
         groupRow(inModule, "grain_grainDisparity_group", "grain disparity", "Grain disparity parameters"),
-        doubleRow(host, inDisparity, "grain_grainSeparationStrength", "low light grain size", "Grain disparity.",
-                  "1.2", 1, 1.5),
+        doubleRow(host, inDisparity, "grain_grainSeparationStrength", "low light grain size", "Grain disparity.", "1.2",
+                  1, 1.5),
         doubleRow(host, inDisparity, "grain_grainSeparationPivot", "low light threshold",
                   "Grain separation tone pivot.", "0.055", 0, 0.4),
 
