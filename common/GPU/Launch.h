@@ -5,7 +5,7 @@
 // functors whose call operator is TESSALINE_DEVICE; a source that launches them
 // is compiled by nvcc in CUDA builds.
 
-#include "common/GPU/CudaErrors.h"
+#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Runtime.h"
 
 #if defined(TESSALINE_GPU_BACKEND_CUDA)

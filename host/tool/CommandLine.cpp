@@ -237,7 +237,8 @@ Rendering
   --time T              render time of a single frame (default 0)
   --render-scale S      render scale in (0, 1] (default 1)
   --thumbnail           render as a thumbnail
-  --cpu-host            render on the plain CPU path instead of the CUDA path
+  --cpu-host            render on the plain CPU path instead of the GPU path (which
+                        this host runs on the plug-in's CPU runtime)
   --host VERSION        the OpenFX version the host presents: ofx15 (default) or
                         ofx14, a host without string choices, colour management
                         or CUDA, where the effect renders on the CPU

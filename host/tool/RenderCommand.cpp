@@ -30,7 +30,8 @@ namespace {
 const char* pathName(ofxhost::RenderPath path) {
     switch (path) {
     case ofxhost::RenderPath::Cuda:
-        return "CUDA path";
+        // This host hands the GPU path host memory: the plug-in runs it on its CPU runtime.
+        return "GPU path on the CPU runtime";
     case ofxhost::RenderPath::OpenCL:
         return "OpenCL path";
     case ofxhost::RenderPath::Cpu:

@@ -1,7 +1,7 @@
 #include "engine/CpuRenderer.h"
 
 #include "common/GPU/CPU/CpuRuntime.h"
-#include "engine/Dispatcher.h"
+#include "engine/DevicePipeline.h"
 
 #include <functional>
 

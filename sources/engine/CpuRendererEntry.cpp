@@ -2,7 +2,7 @@
 // log lines go to the plug-in's log, and no exception leaves it.
 
 #include "engine/CpuRenderer.h"
-#include "engine/Dispatcher.h"
+#include "engine/DevicePipeline.h"
 #include "utils/PluginLog.h"
 
 #include <exception>

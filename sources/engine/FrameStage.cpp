@@ -18,7 +18,7 @@ void withFlag(bool flag, Visitor&& visit) {
 
 RegionUse regionUse(const RoiParams& roi, const TessalineModulesSettings& settings, int width, int height) {
     return {roi.active && !settings.reducedRender && !settings.thumbnailRender, pictureBounds(roi, width, height),
-            settings.conform.roiShow};
+            settings.globalSettings.roiShow};
 }
 
 void launchInputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf& work,

@@ -1,6 +1,6 @@
 #include "engine/GpuMemoryReport.h"
 
-#include "common/GPU/CudaErrors.h"
+#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Runtime.h"
 #include "utils/PluginLog.h"
 
@@ -17,7 +17,7 @@ std::string where(const std::string& deviceName, int device) {
 void checkMemoryPressure(uint64_t& footprintMB, const std::string& deviceName, int device) {
     size_t freeBytes = 0, totalBytes = 0;
     const int status = gpu::memoryInfo(freeBytes, totalBytes);
-    TESSALINE_CHECK_CUDA(status);
+    TESSALINE_CHECK_GPU(status);
     if (status != gpu::kSuccess) freeBytes = totalBytes = 0;
     const uint64_t totalMB = static_cast<uint64_t>(totalBytes) >> 20;
     const uint64_t usedMB = static_cast<uint64_t>(totalBytes - freeBytes) >> 20;

@@ -33,7 +33,7 @@ using S = TessalineModulesSettings;
 
 const ModuleEntry kModules[] = {
     entry<ColorManagementModule, &S::colorManagement>("colorManagement", "Could not create COLOR MANAGEMENT module"),
-    entry<GlobalSettingsModule, &S::conform>("globalSettings", "Could not create GLOBAL SETTINGS module"),
+    entry<GlobalSettingsModule, &S::globalSettings>("globalSettings", "Could not create GLOBAL SETTINGS module"),
     entry<FreqSepModule, &S::freqSep>("freqSep", "Could not create FREQSEP module"),
     entry<HalationModule, &S::halation>("halation", "Could not create HALATION module"),
     entry<DiffusionModule, &S::diffusion>("diffusion", "Could not create DIFFUSION module"),

@@ -3,7 +3,7 @@
 // render settings, so that the stage itself sees only that block.
 
 #include "engine/TessalineModulesSettings.h"
-#include "framework/RenderStage.h"
+#include "framework/ModuleStage.h"
 
 #include <memory>
 

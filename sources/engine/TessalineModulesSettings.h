@@ -6,7 +6,7 @@
 #include "modules/colorManagement/ColorManagementSettings.h"
 #include "modules/diffusion/DiffusionSettings.h"
 #include "modules/freqSep/FreqSepSettings.h"
-#include "modules/globalSettings/ConformSettings.h"
+#include "modules/globalSettings/GlobalSettings.h"
 #include "modules/grain/GrainSettings.h"
 #include "modules/halation/HalationSettings.h"
 
@@ -16,7 +16,7 @@ namespace PAVO {
 /// then the two render flags.
 struct TessalineModulesSettings {
     ColorManagementSettings colorManagement;
-    ConformSettings conform;
+    GlobalSettings globalSettings;
     freqSepModuleSettings freqSep;
     HalationSettings halation;
     DiffusionSettings diffusion;

@@ -1,7 +1,7 @@
 #include "engine/TessalineProcessor.h"
 
 #include "engine/CpuRenderer.h"
-#include "engine/Dispatcher.h"
+#include "engine/DevicePipeline.h"
 #include "engine/ModuleList.h"
 #include "utils/PluginLog.h"
 

@@ -41,6 +41,9 @@ TESSALINE_CONSTANT Weights3 kLumaAcesAp1{0.272228718f, 0.674081743f, 0.053689517
 TESSALINE_HD float lumaAp1(const float4& c) {
     return kLumaAcesAp1.r * c.x + kLumaAcesAp1.g * c.y + kLumaAcesAp1.b * c.z;
 }
+TESSALINE_HD float lumaAp1(const Rgb& c) {
+    return kLumaAcesAp1.r * red(c) + kLumaAcesAp1.g * green(c) + kLumaAcesAp1.b * blue(c);
+}
 
 // ---------------------------------------------------------------------------
 // Curves. Every encoding curve here is a straight segment below a break point

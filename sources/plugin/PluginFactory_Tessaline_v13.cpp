@@ -1,7 +1,7 @@
 #include "plugin/PluginFactory_Tessaline_v13.h"
 
 #include "engine/CpuRenderer.h"
-#include "engine/Dispatcher.h"
+#include "engine/DevicePipeline.h"
 #include "engine/ErrorBox.h"
 #include "engine/ModuleList.h"
 #include "framework/GlobalPage.h"

@@ -1,6 +1,6 @@
 #include "plugin/TessalinePlugin.h"
 
-#include "engine/Dispatcher.h"
+#include "engine/DevicePipeline.h"
 #include "engine/ModuleList.h"
 #include "engine/TessalineProcessor.h"
 #include "framework/HostExtensions.h"

@@ -2,7 +2,7 @@
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/CopyKernels.h"
-#include "common/GPU/CudaErrors.h"
+#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/TexSurf.h"
 

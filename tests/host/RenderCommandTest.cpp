@@ -92,7 +92,8 @@ TEST_F(RenderCommandTest, RendersThroughImageFiles) {
                    "builtin:chart", file("chart.exr")}),
               0)
         << err_.str();
-    EXPECT_NE(err_.str().find("render: kOfxStatOK (CUDA path, 1920x1080)"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("render: kOfxStatOK (GPU path on the CPU runtime, 1920x1080)"), std::string::npos)
+        << err_.str();
     EXPECT_EQ(pixelsDifferingFromChart(render::readImage(file("chart.exr")).image, 2.0f), 0);
     const ofxhost::ImageBuffer sideBySide = render::readImage(file("ba.png")).image;
     EXPECT_EQ(sideBySide.width(), 3840);
@@ -205,7 +206,7 @@ TEST_F(RenderCommandTest, ReportsMissingFramesByNumber) {
 TEST_F(RenderCommandTest, ShowsProgress) {
     const Arguments arguments = {"--frames", "1-3", kChart, file("p.####.exr")};
     ASSERT_EQ(run(arguments), 0);
-    const std::regex lines("render: kOfxStatOK \\(CUDA path, 64x36\\)\n"
+    const std::regex lines("render: kOfxStatOK \\(GPU path on the CPU runtime, 64x36\\)\n"
                            "frame 1 \\(1/3\\) written to .*p\\.0001\\.exr, [0-9.]+ fps, [0-9]+:[0-9]{2} left\n"
                            "frame 2 \\(2/3\\) written to .*p\\.0002\\.exr, .*\n"
                            "frame 3 \\(3/3\\) written to .*p\\.0003\\.exr, .* 0:00 left\n"

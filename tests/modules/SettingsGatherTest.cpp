@@ -68,13 +68,13 @@ TEST_F(SettingsGatherTest, DiffusionLevelShapeFollowsHaloVersusFlare) {
 
 TEST_F(SettingsGatherTest, ConformFactorIsTheChoiceOrTheCustomValue) {
     instance->setParam("globalSettings_resolution", 2);
-    EXPECT_EQ(gather(0).conform.resolutionFactor, 2.0f);
+    EXPECT_EQ(gather(0).globalSettings.resolutionFactor, 2.0f);
     instance->setParam("globalSettings_resolution", 4); // custom
     instance->setParam("globalSettings_resolutionCustom", 1.5);
-    EXPECT_EQ(gather(0).conform.resolutionFactor, 1.5f);
+    EXPECT_EQ(gather(0).globalSettings.resolutionFactor, 1.5f);
     instance->setParam("globalSettings_roiEnabled", true);
     instance->setParam("globalSettings_roi", 7);
-    const PAVO::ConformSettings c = gather(0).conform;
+    const PAVO::GlobalSettings c = gather(0).globalSettings;
     EXPECT_TRUE(c.roiActive);
     EXPECT_EQ(c.roiRatio, 2.39f);
 }

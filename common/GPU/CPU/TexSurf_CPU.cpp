@@ -1,7 +1,7 @@
 #include "common/GPU/TexSurf.h"
 
 #include "common/GPU/CPU/CpuRuntime.h"
-#include "common/GPU/CudaErrors.h"
+#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Runtime.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "common/GPU/TexSurf.h"
 
-#include "common/GPU/CudaErrors.h"
+#include "common/GPU/GpuErrors.h"
 
 namespace PAVO {
 
@@ -51,9 +51,9 @@ void TexSurf::allocate(int device, int width, int height, int channels) {
 
 void TexSurf::free() {
     if (!array_) return;
-    TESSALINE_CHECK_CUDA(cudaDestroyTextureObject(texture_));
-    TESSALINE_CHECK_CUDA(cudaDestroySurfaceObject(surface_));
-    TESSALINE_CHECK_CUDA(cudaFreeArray(array_));
+    TESSALINE_CHECK_GPU(cudaDestroyTextureObject(texture_));
+    TESSALINE_CHECK_GPU(cudaDestroySurfaceObject(surface_));
+    TESSALINE_CHECK_GPU(cudaFreeArray(array_));
     array_ = nullptr;
     texture_ = 0;
     surface_ = 0;

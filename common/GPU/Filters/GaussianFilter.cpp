@@ -1,7 +1,7 @@
 #include "common/GPU/Filters/GaussianFilter.h"
 
-#include "common/GPU/CudaErrors.h"
 #include "common/GPU/Filters/GaussianPasses.h"
+#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/Runtime.h"
 
@@ -85,7 +85,7 @@ template <class T>
 void GaussianFilter::run(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const {
     if (plan_.factor == 0) {
         runGaussianPasses(stream, source, *set_->mainImage(), destination, plan_.taps);
-        TESSALINE_CHECK_CUDA(gpu::lastError());
+        TESSALINE_CHECK_GPU(gpu::lastError());
         return;
     }
     const int level = levelOf(plan_.factor);
@@ -99,29 +99,29 @@ void GaussianFilter::run(gpu::Stream stream, const TexSurf& source, const TexSur
 
     down(source, reduced(0));
     for (int i = 1; i <= level; ++i) down(reduced(i - 1), reduced(i));
-    TESSALINE_CHECK_CUDA(gpu::lastError());
+    TESSALINE_CHECK_GPU(gpu::lastError());
 
     runGaussianPasses(stream, reduced(level), reduced(level + 3), reduced(level), plan_.taps);
-    TESSALINE_CHECK_CUDA(gpu::lastError());
+    TESSALINE_CHECK_GPU(gpu::lastError());
 
     for (int i = level; i >= 1; --i) up(reduced(i), reduced(i - 1));
     up(reduced(0), destination);
-    TESSALINE_CHECK_CUDA(gpu::lastError());
+    TESSALINE_CHECK_GPU(gpu::lastError());
 }
 
-void sobelEdges(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) {
+void sobelEdges(gpu::Stream stream, const TexSurf& source, const TexSurf& destination, float4 weights) {
     const int width = source.width(), height = source.height();
     const auto texture = source.texture<float4>();
     const auto inside = source.surface<float4>();
     const auto edges = destination.surface<float>();
     const auto border = [&](int x, int y, int w, int h) {
-        gpu::launch2D(stream, w, h, k_sobelFilter<true>{texture, inside, edges, x, y});
+        gpu::launch2D(stream, w, h, k_sobelFilter<true>{texture, inside, edges, weights, x, y});
     };
     if (width < 3 || height < 3) {
         border(0, 0, width, height);
         return;
     }
-    gpu::launch2D(stream, width - 2, height - 2, k_sobelFilter<false>{texture, inside, edges, 1, 1});
+    gpu::launch2D(stream, width - 2, height - 2, k_sobelFilter<false>{texture, inside, edges, weights, 1, 1});
     border(0, 0, width, 1);
     border(0, height - 1, width, 1);
     border(0, 1, 1, height - 2);

@@ -71,9 +71,10 @@ private:
     SpatialBufferSetHandle set_;
 };
 
-/// The Sobel edge magnitudes of `source` (four channels) into `destination`
+/// The Sobel edge magnitudes of the weighted channel sum `weights`.x R +
+/// `weights`.y G + `weights`.z B of `source` (four channels) into `destination`
 /// (one channel, the same size) on `stream`: k_sobelFilter over the interior
 /// without edge clamping and over the one-pixel border with it.
-void sobelEdges(gpu::Stream stream, const TexSurf& source, const TexSurf& destination);
+void sobelEdges(gpu::Stream stream, const TexSurf& source, const TexSurf& destination, float4 weights);
 
 } // namespace PAVO

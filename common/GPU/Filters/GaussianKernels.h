@@ -136,8 +136,8 @@ private:
     }
 };
 
-/// Sobel edge magnitude √(Gx² + Gy²) of the AP1 luminance
-/// 0.272228718 R + 0.674081743 G + 0.0536895171 B over the 3 × 3 neighbourhood
+/// Sobel edge magnitude √(Gx² + Gy²) of the weighted channel sum
+/// w.x R + w.y G + w.z B (a luminance) over the 3 × 3 neighbourhood
 /// (edge-clamped), written to a one-channel image. Launch pixel (x, y) is
 /// image pixel (x + originX, y + originY). `Clamped` reads the texture, which
 /// clamps to the edge; interior pixels, whose neighbourhoods lie inside the
@@ -148,6 +148,7 @@ struct k_sobelFilter {
     gpu::Texture<float4> source;
     gpu::Surface<float4> inside; ///< the same image
     gpu::Surface<float> destination;
+    float4 weights;
     int originX, originY;
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
@@ -163,7 +164,7 @@ struct k_sobelFilter {
 private:
     TESSALINE_DEVICE float luminance(int x, int y) const {
         const float4 p = Clamped ? source.texel(x, y) : inside.read(x, y);
-        return 0.272228718f * p.x + 0.674081743f * p.y + 0.0536895171f * p.z;
+        return weights.x * p.x + weights.y * p.y + weights.z * p.z;
     }
 };
 

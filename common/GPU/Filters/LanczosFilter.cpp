@@ -1,7 +1,7 @@
 #include "common/GPU/Filters/LanczosFilter.h"
 
-#include "common/GPU/CudaErrors.h"
 #include "common/GPU/Filters/LanczosPasses.h"
+#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/Runtime.h"
 
@@ -66,7 +66,7 @@ void LanczosFilter::apply(gpu::Stream stream, const TexSurf& image) const {
     gpu::launch2D(stream, 1, height_, k_lanczosWeights{rowWeights_->surface<float>(), down});
     // Rows first into the set's image, then columns back into the image.
     runLanczosPasses(stream, image, *set_->mainImage(), {across, *columnWeights_}, {down, *rowWeights_});
-    TESSALINE_CHECK_CUDA(gpu::lastError());
+    TESSALINE_CHECK_GPU(gpu::lastError());
 }
 
 } // namespace PAVO

@@ -3,7 +3,7 @@
 // each detail zone shaped by its gain (per channel, or on luma only) and
 // added back, the effect confined to the midtones, and a zone shown alone.
 
-#include "kernels/KernelMath.h"
+#include "kernels/ColorSpaces.h"
 
 namespace PAVO {
 
@@ -99,7 +99,7 @@ struct k_freqSepModule_Midtone {
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
         const Rgb a = rgbOf(unprocessed.read(x, y)), b = rgbOf(working.read(x, y));
-        const float d = 0.2722287f * red(a) + 0.6740818f * green(a) + 0.0536895f * blue(a) - 0.414f;
+        const float d = lumaAp1(a) - 0.414f;
         const float bell = fastExp2(-1.44269504f * narrowness * d * d);
         const float weight = bell < 0.f ? 0.f : (bell > 1.f ? 1.f : bell);
         working.write(x, y, withAlpha(a + weight * (b - a), 1.f));

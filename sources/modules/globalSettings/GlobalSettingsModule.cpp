@@ -144,10 +144,10 @@ void GlobalSettingsModule::setControlEnabled(const std::string& name, bool on) c
     paramMap().at(name).param->setEnabled(on);
 }
 
-ConformSettings GlobalSettingsModule::gather(double time) const {
+GlobalSettings GlobalSettingsModule::gather(double time) const {
     const OFXParamStore& values = store();
     const int32_t roi = values.getIntAt(kRoi, time);
-    return ConformSettings{
+    return GlobalSettings{
         .resolutionFactor = static_cast<float>(
             valueInUse(resolutionFactor(values.getIntAt(kResolution, time)), kResolutionCustom, time)),
         .roiActive = roi > 0 && values.getBoolAt(kRoiEnabled, time),

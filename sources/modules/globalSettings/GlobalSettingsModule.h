@@ -3,7 +3,7 @@
 #include "framework/BaseModule.h"
 #include "framework/ModuleDescribeContext.h"
 #include "framework/ParamToolkit.h"
-#include "modules/globalSettings/ConformSettings.h"
+#include "modules/globalSettings/GlobalSettings.h"
 
 #include <optional>
 #include <string>
@@ -36,7 +36,7 @@ public:
     void updateControls(OFX::ChangeReason reason) override;
 
     /// The conform block at a render time.
-    ConformSettings gather(double time) const;
+    GlobalSettings gather(double time) const;
 
 private:
     /// Writes the value a choice stands for into its custom field when it

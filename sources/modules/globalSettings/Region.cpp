@@ -21,7 +21,7 @@ int32_t offsetFor(int size, float fraction, int32_t margin) {
 
 } // namespace
 
-RoiParams computeRoiParams(const ConformSettings& conform, int width, int height) {
+RoiParams computeRoiParams(const GlobalSettings& conform, int width, int height) {
     RoiParams roi{.active = false,
                   .verticalMargin = 0,
                   .horizontalMargin = 0,

@@ -4,7 +4,7 @@
 // the input and output kernels read.
 
 #include "common/GPU/Device.h"
-#include "modules/globalSettings/ConformSettings.h"
+#include "modules/globalSettings/GlobalSettings.h"
 
 namespace PAVO {
 
@@ -36,7 +36,7 @@ struct RoiParams {
 /// its axis is cropped (ratio wider resp. narrower than the frame), zoomed or
 /// offset; a margin below 1 is 0. Each offset is floor(size · offset fraction),
 /// limited to ± its margin.
-RoiParams computeRoiParams(const ConformSettings& conform, int width, int height);
+RoiParams computeRoiParams(const GlobalSettings& conform, int width, int height);
 
 /// The picture between the bars: columns left … right and rows top … bottom,
 /// both ends included, always inside the frame.

@@ -7,7 +7,7 @@
 // added as an offset in ACEScct.
 
 #include "kernels/ColorSpaces.h"
-#include "modules/diffusion/DiffusionKernels.h"
+#include "kernels/SaturationModel.h"
 
 #include <stdint.h>
 
@@ -21,9 +21,6 @@ TESSALINE_HD float clampUnit(float x) { return select(x > 0.f, select(x < 1.f, x
 /// The smooth step t² (3 − 2t) of t in [0, 1].
 TESSALINE_HD float smoothUnit(float t) { return t * t * (3.f - 2.f * t); }
 TESSALINE_HD float larger(float a, float b) { return select(a > b, a, b); }
-TESSALINE_HD float lumaAp1(const Rgb& c) {
-    return kLumaAcesAp1.r * red(c) + kLumaAcesAp1.g * green(c) + kLumaAcesAp1.b * blue(c);
-}
 
 // ---------------------------------------------------------------------------
 // Noise.

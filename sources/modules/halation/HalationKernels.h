@@ -16,10 +16,6 @@ struct HalationParams {
     float protectSharpness; ///< s = 60 × protect midtones
 };
 
-/// The tint: HSV with hue h (turns) = Δ hue + 0.122 + hue fine tune, plus 1
-/// when negative, modulo 1; saturation Δ sat; value Δ brightness.
-Rgb halationTint(float deltaHue, float hueFine, float deltaSat, float deltaBrightness);
-
 /// ACEScct → linear with the highlight boost; alpha 1.
 struct k_linearizationBoostHalation {
     gpu::Surface<float4> working;

@@ -2,15 +2,11 @@
 // The halation stage: the tinted glow highlights spread into their
 // surroundings, from a spread blur and a fixed soft blur of the frame.
 
-#include "framework/RenderStage.h"
+#include "framework/ModuleStage.h"
 #include "modules/halation/HalationSettings.h"
+#include "modules/halation/HalationSetup.h"
 
 namespace PAVO {
-
-/// The spread blur (spatialStrength × factor) and the soft blur (0.76 × factor).
-std::array<float, 2> halationSigmas(const HalationSettings& h, float factor);
-/// Whether the blurs need new radii for `now` after being tuned for `tuned`.
-bool halationRadiiChanged(const HalationSettings& tuned, const HalationSettings& now);
 
 class HalationStage : public FrameBlurStage<HalationSettings, 2, &halationSigmas, &halationRadiiChanged> {
 public:

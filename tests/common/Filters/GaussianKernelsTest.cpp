@@ -103,7 +103,7 @@ TEST(SobelFilter, EdgeMagnitudeOfTheLuminanceWithClampedBorders) {
     for (const auto& [width, height] : {std::pair{6, 5}, std::pair{1, 1}, std::pair{2, 7}, std::pair{9, 2}}) {
         TexSurf source(0, width, height, 4), destination(0, width, height, 1);
         fill<float4>(source, [](int x, int y, int c) { return float((x * 3 + y * 5 + c * 7) % 9) * 0.1f; });
-        PAVO::sobelEdges(nullptr, source, destination);
+        PAVO::sobelEdges(nullptr, source, destination, make_float4(0.272228718f, 0.674081743f, 0.0536895171f, 0.f));
         const auto luminance = [&](int x, int y) {
             return 0.272228718 * clamped<float4>(source, x, y, 0) + 0.674081743 * clamped<float4>(source, x, y, 1) +
                    0.0536895171 * clamped<float4>(source, x, y, 2);

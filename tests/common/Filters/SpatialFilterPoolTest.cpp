@@ -3,9 +3,9 @@
 
 #include "common/GPU/Filters/SpatialFilterPool.h"
 #include "common/GPU/CPU/CpuRuntime.h"
-#include "common/GPU/CudaErrors.h"
 #include "common/GPU/Filters/GaussianFilter.h"
 #include "common/GPU/Filters/LanczosFilter.h"
+#include "common/GPU/GpuErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -17,20 +17,20 @@ using kernel_test::Frame;
 using kernel_test::samePixel;
 namespace ref = colour_reference;
 
-ConformSettings region(float ratio, float zoom = 1.f, float offsetWidth = 0.f, float offsetHeight = 0.f) {
-    return ConformSettings{.resolutionFactor = 1.f,
-                           .roiActive = true,
-                           .roiRatio = ratio,
-                           .roiZoom = zoom,
-                           .roiOffsetWidth = offsetWidth,
-                           .roiOffsetHeight = offsetHeight,
-                           .roiShow = false};
+GlobalSettings region(float ratio, float zoom = 1.f, float offsetWidth = 0.f, float offsetHeight = 0.f) {
+    return GlobalSettings{.resolutionFactor = 1.f,
+                          .roiActive = true,
+                          .roiRatio = ratio,
+                          .roiZoom = zoom,
+                          .roiOffsetWidth = offsetWidth,
+                          .roiOffsetHeight = offsetHeight,
+                          .roiShow = false};
 }
 
 TEST(RoiParams, MarginsAndOffsetsOfA1920x1080Frame) {
     const struct {
         const char* name;
-        ConformSettings conform;
+        GlobalSettings globalSettings;
         int vertical, horizontal, verticalOffset, horizontalOffset;
     } cases[] = {
         // floor((1080 − 1920 / 2.39) / 2) = floor(138.33)
@@ -58,16 +58,16 @@ TEST(RoiParams, MarginsAndOffsetsOfA1920x1080Frame) {
         {"1.33 offset -0.05", region(1.33f, 1.f, -0.05f, 0.f), 0, 241, 0, -96},
     };
     for (const auto& c : cases) {
-        const RoiParams roi = computeRoiParams(c.conform, 1920, 1080);
+        const RoiParams roi = computeRoiParams(c.globalSettings, 1920, 1080);
         EXPECT_TRUE(roi.active) << c.name;
         EXPECT_EQ(roi.verticalMargin, c.vertical) << c.name;
         EXPECT_EQ(roi.horizontalMargin, c.horizontal) << c.name;
         EXPECT_EQ(roi.verticalOffset, c.verticalOffset) << c.name;
         EXPECT_EQ(roi.horizontalOffset, c.horizontalOffset) << c.name;
-        EXPECT_EQ(roi.roiRatio, c.conform.roiRatio) << c.name;
-        EXPECT_EQ(roi.roiZoom, c.conform.roiZoom) << c.name;
-        EXPECT_EQ(roi.roiOffsetWidth, c.conform.roiOffsetWidth) << c.name;
-        EXPECT_EQ(roi.roiOffsetHeight, c.conform.roiOffsetHeight) << c.name;
+        EXPECT_EQ(roi.roiRatio, c.globalSettings.roiRatio) << c.name;
+        EXPECT_EQ(roi.roiZoom, c.globalSettings.roiZoom) << c.name;
+        EXPECT_EQ(roi.roiOffsetWidth, c.globalSettings.roiOffsetWidth) << c.name;
+        EXPECT_EQ(roi.roiOffsetHeight, c.globalSettings.roiOffsetHeight) << c.name;
         EXPECT_EQ(roi.imageWidth, 1920) << c.name;
         EXPECT_EQ(roi.imageHeight, 1080) << c.name;
     }
@@ -75,11 +75,11 @@ TEST(RoiParams, MarginsAndOffsetsOfA1920x1080Frame) {
 
 TEST(RoiParams, InactiveOrUnusableRegionsGiveTheEmptyRecord) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    ConformSettings off = region(2.39f);
+    GlobalSettings off = region(2.39f);
     off.roiActive = false;
-    const ConformSettings cases[] = {
+    const GlobalSettings cases[] = {
         off, region(0.f), region(nan), region(2.39f, 0.5f), region(2.39f, nan), region(2.39f, 1.f, nan, 0.f)};
-    for (const ConformSettings& c : cases) {
+    for (const GlobalSettings& c : cases) {
         const RoiParams roi = computeRoiParams(c, 1920, 1080);
         EXPECT_FALSE(roi.active);
         EXPECT_EQ(roi.verticalMargin, 0);
@@ -140,7 +140,7 @@ TEST(RegionOfInterest, OutputPaintsTheBars) {
         for (const bool show : {false, true}) {
             SmallFrame f;
             TessalineModulesSettings settings = colourSettings(choice, false);
-            settings.conform.roiShow = show;
+            settings.globalSettings.roiShow = show;
             f.init(settings, kSmallRegion);
             f.out(settings, kSmallRegion);
             const double v = !show ? 0.0 : ref::workingToCamera(choice, {0.5, 0.5, 0.5})[0];
@@ -165,7 +165,7 @@ TEST(RegionOfInterest, ReducedAndThumbnailRendersNeitherPadNorPaint) {
     for (const bool thumbnail : {false, true}) {
         SmallFrame f;
         TessalineModulesSettings settings = colourSettings(0, false);
-        settings.conform.roiShow = true;
+        settings.globalSettings.roiShow = true;
         settings.reducedRender = !thumbnail;
         settings.thumbnailRender = thumbnail;
         f.init(settings, kSmallRegion);
@@ -181,14 +181,14 @@ TEST(RegionOfInterest, ReducedAndThumbnailRendersNeitherPadNorPaint) {
 /// Runs both stages on a 1920 × 1080 grey frame with the bars shown and checks
 /// every pixel: bars are (0.5, 0, 0, 1), the picture keeps its grey.
 template <class IsBar>
-void expectBars(const ConformSettings& conform, IsBar isBar) {
+void expectBars(const GlobalSettings& conform, IsBar isBar) {
     const int w = 1920, h = 1080;
     Frame f(w, h);
     const float4 grey = make_float4(0.25f, 0.25f, 0.25f, 1.f);
     std::fill(f.source.begin(), f.source.end(), grey);
     TessalineModulesSettings settings = colourSettings(0, false);
-    settings.conform = conform;
-    settings.conform.roiShow = true;
+    settings.globalSettings = conform;
+    settings.globalSettings.roiShow = true;
     const RoiParams roi = computeRoiParams(conform, w, h);
     f.init(settings, roi);
     f.out(settings, roi);

@@ -5,7 +5,7 @@
 // Lanczos-3 resampling, the highlight boost and its five Newton steps.
 
 #include "common/GPU/Filters/SpatialFilterPool.h"
-#include "framework/RenderStage.h"
+#include "framework/ModuleStage.h"
 
 #include <gtest/gtest.h>
 

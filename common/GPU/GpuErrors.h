@@ -35,4 +35,4 @@ const char* fileNameOf(const char* path);
 
 } // namespace PAVO
 
-#define TESSALINE_CHECK_CUDA(code) ::PAVO::checkCudaError(static_cast<int>(code), __FILE__, __LINE__)
+#define TESSALINE_CHECK_GPU(code) ::PAVO::checkCudaError(static_cast<int>(code), __FILE__, __LINE__)

@@ -3,8 +3,8 @@
 // segment and its aprons sit in shared memory; radii beyond one tile reload
 // the tile once per side and extra tile.
 
-#include "common/GPU/CudaErrors.h"
 #include "common/GPU/Filters/GaussianPasses.h"
+#include "common/GPU/GpuErrors.h"
 
 namespace PAVO {
 
@@ -107,11 +107,11 @@ void passes(gpu::Stream stream, const TexSurf& source, const TexSurf& intermedia
     const dim3 horizontal((width + kGaussianTile - 1) / kGaussianTile, height, 1);
     k_gaussianFilterH<T>
         <<<horizontal, kGaussianTile, shared, stream>>>(source.texture<T>(), intermediate.surface<T>(), taps);
-    TESSALINE_CHECK_CUDA(cudaGetLastError());
+    TESSALINE_CHECK_GPU(cudaGetLastError());
     const dim3 vertical((height + kGaussianTile - 1) / kGaussianTile, width, 1);
     k_gaussianFilterV<T>
         <<<vertical, kGaussianTile, shared, stream>>>(intermediate.texture<T>(), destination.surface<T>(), taps);
-    TESSALINE_CHECK_CUDA(cudaGetLastError());
+    TESSALINE_CHECK_GPU(cudaGetLastError());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "engine/Dispatcher.h"
+#include "engine/DevicePipeline.h"
 
 #include "common/GPU/CopyKernels.h"
-#include "common/GPU/CudaErrors.h"
 #include "common/GPU/Filters/SpatialFilterPool.h"
+#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/Log.h"
 #include "common/GPU/Runtime.h"
@@ -59,7 +59,7 @@ struct DevicePipeline {
     int device = 0;
 
     int32_t width = 0, height = 0;
-    ConformSettings conform{};
+    GlobalSettings globalSettings{};
     RoiParams roi{};
     float resolutionFactor = 1;
 
@@ -82,7 +82,7 @@ std::unordered_map<int32_t, std::unique_ptr<DevicePipeline>> pipelineRegistry;
 
 int deviceOf(gpu::Stream stream) {
     int device = 0;
-    TESSALINE_CHECK_CUDA(gpu::streamDevice(stream, device));
+    TESSALINE_CHECK_GPU(gpu::streamDevice(stream, device));
     return device;
 }
 
@@ -95,7 +95,7 @@ std::string sizeText(int width, int height) { return std::to_string(width) + "x"
 
 bool tooLarge(int width, int height) { return width > kMaxFrameSize || height > kMaxFrameSize; }
 
-bool regionChanged(const ConformSettings& a, const ConformSettings& b) {
+bool regionChanged(const GlobalSettings& a, const GlobalSettings& b) {
     return a.roiActive != b.roiActive || a.roiRatio != b.roiRatio || a.roiZoom != b.roiZoom ||
            a.roiOffsetWidth != b.roiOffsetWidth || a.roiOffsetHeight != b.roiOffsetHeight;
 }
@@ -122,13 +122,13 @@ void allocateBuffers(DevicePipeline& p, int width, int height, const TessalineMo
     releaseBuffers(p);
     p.width = width;
     p.height = height;
-    p.conform = s.conform;
-    p.resolutionFactor = s.conform.resolutionFactor;
+    p.globalSettings = s.globalSettings;
+    p.resolutionFactor = s.globalSettings.resolutionFactor;
     p.filterPool = std::make_unique<SpatialFilterPool>(p.device);
     allocateFrameImages(p);
     const StageSetup setup = p.setup();
     for (auto& stage : p.stages) stage->allocate(setup, s);
-    p.roi = computeRoiParams(s.conform, width, height);
+    p.roi = computeRoiParams(s.globalSettings, width, height);
     p.ready = true;
 }
 
@@ -144,18 +144,19 @@ void resizeFrame(DevicePipeline& p, int width, int height) {
 }
 
 void updateBuffers(DevicePipeline& p, int width, int height, const TessalineModulesSettings& s) {
-    TESSALINE_CHECK_CUDA(gpu::setDevice(p.device));
+    TESSALINE_CHECK_GPU(gpu::setDevice(p.device));
     // Previews and thumbnails never touch the buffers.
     if (s.reducedRender || s.thumbnailRender) return;
     const bool sizeChanged = width != p.width || height != p.height;
-    p.resolutionFactor = s.conform.resolutionFactor;
+    p.resolutionFactor = s.globalSettings.resolutionFactor;
     if (sizeChanged) resizeFrame(p, width, height);
     // Only stages that run are prepared; each remembers what it was tuned for.
     const StageSetup setup = p.setup();
     for (auto& stage : p.stages)
         if (stage->enabled(s)) stage->prepare(setup, s);
-    if (sizeChanged || regionChanged(s.conform, p.conform)) p.roi = computeRoiParams(s.conform, width, height);
-    p.conform = s.conform;
+    if (sizeChanged || regionChanged(s.globalSettings, p.globalSettings))
+        p.roi = computeRoiParams(s.globalSettings, width, height);
+    p.globalSettings = s.globalSettings;
     p.filterPool->purgeIfDirty();
 }
 

@@ -1,4 +1,4 @@
-#include "common/GPU/CudaErrors.h"
+#include "common/GPU/GpuErrors.h"
 
 #include "common/GPU/Log.h"
 #include "common/GPU/Runtime.h"

@@ -3,7 +3,7 @@
 // filters of its module, allocates, resizes, retunes and releases them with the
 // device pipeline, and launches its kernels on the frame's shared images. It
 // sees only its own block of the render settings; the engine binds it to that
-// block (see engine/RenderStages.h).
+// block (see engine/RenderStage.h).
 
 #include "common/GPU/Device.h"
 #include "common/GPU/Filters/GaussianFilter.h"
