@@ -1,6 +1,6 @@
 #include "plugin/BasePlugin.h"
 
-#include "framework/BaseModule.h"
+#include "presets/ModulePresets.h"
 #include "presets/PresetCommands.h"
 #include "utils/PluginLog.h"
 #include "utils/UserFolders.h"

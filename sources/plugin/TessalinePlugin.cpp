@@ -4,8 +4,7 @@
 #include "engine/ModuleList.h"
 #include "engine/TessalineProcessor.h"
 #include "framework/HostExtensions.h"
-#include "modules/diffusion/DiffusionModule.h"
-#include "modules/grain/GrainModule.h"
+#include "presets/ModulePresets.h"
 #include "utils/PluginLog.h"
 
 #include <ofxsupport/Exceptions.h>
@@ -26,11 +25,6 @@ public:
 private:
     bool& active_;
 };
-
-/// The curated grain colours' ">> advanced" entry and the diffusion filters'
-/// ">> user-defined" entry: what hand edits of the underlying values select.
-constexpr int kGrainAdvancedColors = 1;
-constexpr int kDiffusionUserDefined = 0;
 } // namespace
 
 TessalinePlugin::TessalinePlugin(OfxImageEffectHandle handle, IBaseFactory* factory) : BasePlugin(handle, factory) {
@@ -49,8 +43,15 @@ void TessalinePlugin::createModules() {
             break;
         }
     }
-    grain_ = dynamic_cast<GrainModule*>(module("grain"));
-    diffusion_ = dynamic_cast<DiffusionModule*>(module("diffusion"));
+    const std::string drtKey = presetDrtTarget_->getValue();
+    for (const auto& m : modules_)
+        if (m->supportsPresets()) presets_.push_back(std::make_unique<ModulePresets>(*m, *this, drtKey));
+}
+
+ModulePresets* TessalinePlugin::presetsOf(const BaseModule& module) const {
+    for (const auto& p : presets_)
+        if (&p->module() == &module) return p.get();
+    return nullptr;
 }
 
 BaseModule* TessalinePlugin::module(const std::string& name) const {
@@ -59,41 +60,18 @@ BaseModule* TessalinePlugin::module(const std::string& name) const {
     return nullptr;
 }
 
-std::vector<BaseModule*> TessalinePlugin::instanceModules() const {
-    std::vector<BaseModule*> list;
-    for (const auto& m : modules_) list.push_back(m.get());
+std::vector<ModulePresets*> TessalinePlugin::modulePresets() const {
+    std::vector<ModulePresets*> list;
+    for (const auto& p : presets_) list.push_back(p.get());
     return list;
 }
 
 void TessalinePlugin::changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) {
-    if (!applyingPreset_) {
-        applyGrainRule(args.reason, name);
-        applyDiffusionRule(args.reason, name);
+    if (!applyingPreset_ && !rulesActive_ && args.reason != OFX::ChangeReason::PluginEdited) {
+        RuleGuard guard(rulesActive_);
+        for (const auto& m : modules_) m->applyParamRules(args.reason, name);
     }
     BasePlugin::changedParam(args, name);
-}
-
-void TessalinePlugin::applyGrainRule(OFX::ChangeReason reason, const std::string& name) {
-    if (!grain_ || grainRuleActive_ || reason == OFX::ChangeReason::PluginEdited) return;
-    if (name.find("grainCuratedColorsChoice") != std::string::npos) {
-        RuleGuard guard(grainRuleActive_);
-        grain_->applyCuratedColors();
-    } else if (name.find("grainTetra") != std::string::npos && grain_->curatedColorChoice() != kGrainAdvancedColors) {
-        RuleGuard guard(grainRuleActive_);
-        grain_->setCuratedColorChoice(kGrainAdvancedColors);
-    }
-}
-
-void TessalinePlugin::applyDiffusionRule(OFX::ChangeReason reason, const std::string& name) {
-    if (!diffusion_ || diffusionRuleActive_ || reason == OFX::ChangeReason::PluginEdited) return;
-    if (name.find("diffusionCuratedFilters") != std::string::npos) {
-        RuleGuard guard(diffusionRuleActive_);
-        diffusion_->applyCuratedFilter();
-    } else if (name.find("_diffParam") != std::string::npos &&
-               diffusion_->curatedFilterChoice() != kDiffusionUserDefined) {
-        RuleGuard guard(diffusionRuleActive_);
-        diffusion_->setCuratedFilterChoice(kDiffusionUserDefined);
-    }
 }
 
 RenderContext TessalinePlugin::computeRenderContext(const OFX::RenderArguments& args) const {
@@ -135,7 +113,9 @@ void TessalinePlugin::renderFrame(const OFX::RenderArguments& args) {
 void TessalinePlugin::forwardParamChange(OFX::ChangeReason reason, const std::string& name, bool applyingPreset) {
     for (const auto& m : modules_) {
         if (name.rfind(m->name(), 0) != 0) continue;
-        m->onParamChanged(reason, name, applyingPreset, presetGlobal_);
+        if (ModulePresets* presets = presetsOf(*m))
+            presets->onParamChanged(reason, name, applyingPreset, *presetGlobal_);
+        m->onParamChanged(reason, name);
         m->afterParamChange(name);
     }
 }

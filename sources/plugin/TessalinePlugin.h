@@ -11,11 +11,11 @@
 
 namespace PAVO {
 
-class DiffusionModule;
-class GrainModule;
+class ModulePresets;
 
-/// One effect instance: its six modules, the render body, the GPU memory
-/// estimate and the cross-module change rules on top of the instance framework.
+/// One effect instance: its six modules with the presets of those that have
+/// them, the render body and the GPU memory estimate on top of the instance
+/// framework.
 class TessalinePlugin : public BasePlugin {
 public:
     TessalinePlugin(OfxImageEffectHandle handle, IBaseFactory* factory);
@@ -25,7 +25,7 @@ public:
     const std::vector<std::unique_ptr<BaseModule>>& modules() const { return modules_; }
     /// The module named `name`, or null.
     BaseModule* module(const std::string& name) const;
-    std::vector<BaseModule*> instanceModules() const override;
+    std::vector<ModulePresets*> modulePresets() const override;
 
     void changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) override;
 
@@ -38,15 +38,14 @@ protected:
 
 private:
     void createModules();
-    void applyGrainRule(OFX::ChangeReason reason, const std::string& name);
-    void applyDiffusionRule(OFX::ChangeReason reason, const std::string& name);
+    /// The presets of `module`, or null when it has none.
+    ModulePresets* presetsOf(const BaseModule& module) const;
     RenderContext computeRenderContext(const OFX::RenderArguments& args) const;
 
     std::vector<std::unique_ptr<BaseModule>> modules_;
-    GrainModule* grain_ = nullptr;
-    DiffusionModule* diffusion_ = nullptr;
-    bool grainRuleActive_ = false;
-    bool diffusionRuleActive_ = false;
+    std::vector<std::unique_ptr<ModulePresets>> presets_;
+    /// Set while a module's rules run: the changes they make are not ruled on again.
+    bool rulesActive_ = false;
 };
 
 } // namespace PAVO

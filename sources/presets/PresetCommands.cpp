@@ -1,5 +1,6 @@
 #include "presets/PresetCommands.h"
 
+#include "presets/ModulePresets.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetTransfer.h"
 #include "ui/IDialogs.h"
@@ -15,7 +16,7 @@ constexpr const char* kLoadExternalSuffix = "_preset_load_external";
 /// A preset menu or load button: the whole look, or one module with presets.
 struct LoadRequest {
     bool wholeLook = false;
-    BaseModule* module = nullptr;
+    ModulePresets* module = nullptr;
     bool external = false;
 
     bool valid() const { return wholeLook || module; }
@@ -33,8 +34,8 @@ LoadRequest loadRequestFor(const IPresetInstance& instance, const std::string& n
     }
     const std::string m = name.substr(0, name.find('_'));
     if (name != m + "_preset" && name != m + kLoadExternalSuffix) return request;
-    for (BaseModule* module : instance.instanceModules())
-        if (module->name() == m && module->supportsPresets()) request.module = module;
+    for (ModulePresets* module : instance.modulePresets())
+        if (module->name() == m) request.module = module;
     request.external = name == m + kLoadExternalSuffix;
     return request;
 }
@@ -54,7 +55,7 @@ void recordOutcome(IPresetInstance& instance, const LoadRequest& request, const 
         return;
     }
     instance.lastPresetGlobalParam().setValue(wrapper->choiceValue());
-    for (BaseModule* m : instance.instanceModules()) m->markPresetLoaded(wrapper->path());
+    for (ModulePresets* m : instance.modulePresets()) m->markPresetLoaded(wrapper->path());
     instance.recallPresetGlobalParam().setValue(wrapper->path());
 }
 } // namespace
@@ -65,9 +66,8 @@ void refillPresetMenus(IPresetInstance& instance, bool chooseCustom) {
     const std::string drt = instance.presetDrtTargetParam().getValue();
     library->fillPresetChoice(instance.presetGlobalParam(), drt);
     if (chooseCustom) instance.presetGlobalParam().setValue(kCustomPreset);
-    for (BaseModule* m : instance.instanceModules()) {
-        if (!m->supportsPresets()) continue;
-        library->fillPresetChoice(*m->presetChoiceParam(), drt);
+    for (ModulePresets* m : instance.modulePresets()) {
+        library->fillPresetChoice(m->presetChoiceParam(), drt);
         if (chooseCustom) m->setPresetChoice(kCustomPreset);
     }
 }
@@ -92,7 +92,7 @@ bool handlePresetCommand(IPresetInstance& instance, IDialogs& dialogs, OFX::Chan
         const std::string value = request.external
                                       ? dialogs.openFileDialog(factory.getProductName() + " - Load Preset File", "xml",
                                                                kDialogIdPresetImportExport, "")
-                                  : request.module ? request.module->presetChoiceParam()->getValue()
+                                  : request.module ? request.module->presetChoiceParam().getValue()
                                                    : instance.presetGlobalParam().getValue();
         if (value.empty() || value == kCustomPreset) return false;
         const PresetWrapper* wrapper = nullptr;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/BaseModule.h"
 #include "framework/IBaseFactory.h"
 #include "framework/ParamStore.h"
 
@@ -13,6 +12,7 @@
 namespace PAVO {
 
 class ModulePreset;
+class ModulePresets;
 
 /// What preset loads, exports and the global page's preset commands need of
 /// an effect instance.
@@ -23,8 +23,8 @@ public:
     virtual IBaseFactory& presetFactory() const = 0;
     /// The instance's own registered parameters.
     virtual const ParamMap& instanceParams() const = 0;
-    /// Every module, in the order of the instance's module map.
-    virtual std::vector<BaseModule*> instanceModules() const = 0;
+    /// The presets of every module that has them, in module order.
+    virtual std::vector<ModulePresets*> modulePresets() const = 0;
     virtual bool applyingPreset() const = 0;
     virtual void setApplyingPreset(bool on) = 0;
     virtual OFX::StrChoiceParam& presetGlobalParam() const = 0;

@@ -1,5 +1,6 @@
 #include "presets/PresetTransfer.h"
 
+#include "presets/ModulePresets.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
 #include "ui/DialogConfig.h"
@@ -15,13 +16,6 @@ namespace PAVO {
 
 namespace {
 constexpr const char* kOk = "OK";
-
-std::vector<BaseModule*> presetModules(const IPresetInstance& instance) {
-    std::vector<BaseModule*> modules;
-    for (BaseModule* m : instance.instanceModules())
-        if (m->supportsPresets()) modules.push_back(m);
-    return modules;
-}
 
 /// One record's checked values and the store they go through.
 struct PlannedRecord {
@@ -54,7 +48,7 @@ std::unique_ptr<PluginPreset> buildPluginPreset(IPresetInstance& instance, bool 
     global->prepareMembers(instance.instanceParams());
     preset->addModulePreset(*global);
     if (withValues) global->captureValues(instance.instanceParams());
-    for (BaseModule* m : presetModules(instance)) {
+    for (ModulePresets* m : instance.modulePresets()) {
         for (ModulePreset* record : m->rebuildPresetRecords()) preset->addModulePreset(*record);
         if (withValues) m->capturePresetValues();
     }
@@ -139,7 +133,7 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
     // 3. Every value converted and checked before anything is set.
     const bool wholeLook = target == kGlobalPresetTarget;
     std::vector<PlannedRecord> plan;
-    std::vector<BaseModule*> loadedModules;
+    std::vector<ModulePresets*> loadedModules;
     OFXParamStore instanceStore(instance.instanceParams());
     try {
         PresetValues globalValues = instance.globalPresetRecord()->valuesToApply(instance.instanceParams());
@@ -148,11 +142,11 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
                                 for (const auto& [n, x] : v) instanceStore.setValue(n, x);
                             },
                             [&](const std::string& n) { return instanceStore.getValue(n); }, std::move(globalValues)});
-        for (BaseModule* m : presetModules(instance)) {
+        for (ModulePresets* m : instance.modulePresets()) {
             PresetValues values = m->presetValuesToApply();
             if (!wholeLook && m->name() != target) continue;
             plan.push_back({[m](const PresetValues& v) { m->applyPresetValues(v); },
-                            [m](const std::string& n) { return m->store().getValue(n); }, std::move(values)});
+                            [m](const std::string& n) { return m->module().store().getValue(n); }, std::move(values)});
             loadedModules.push_back(m);
         }
     } catch (const PresetValueError& e) {
@@ -182,7 +176,7 @@ bool loadPreset(IPresetInstance& instance, IDialogs& dialogs, const PresetWrappe
     try {
         if (wholeLook) guardedSet(instance.presetGlobalParam(), wrapper.choiceValue());
         for (const PlannedRecord& record : plan) record.apply(record.values);
-        for (BaseModule* m : loadedModules) m->markPresetLoaded(wrapper.choiceValue());
+        for (ModulePresets* m : loadedModules) m->markPresetLoaded(wrapper.choiceValue());
         instance.afterPresetLoad(reason);
     } catch (const std::exception& e) {
         for (const auto& [record, values] : previous) {

@@ -48,6 +48,9 @@ constexpr std::array<CuratedFilter, 9> kCuratedFilterList = {{
     {"SFX", 19.03f, 0.208f, 0.209f},
 }};
 
+/// The entry hand edits of the filter's values select.
+constexpr int kUserDefinedFilter = 0;
+
 std::vector<std::string> curatedFilterLabels() {
     std::vector<std::string> labels;
     for (const CuratedFilter& filter : kCuratedFilterList) labels.emplace_back(filter.label);
@@ -122,7 +125,12 @@ void DiffusionModule::updateEnabledStates() {
 
 int DiffusionModule::curatedFilterChoice() const { return store().getInt(kCuratedFilters); }
 
-void DiffusionModule::setCuratedFilterChoice(int index) { store().setInt(kCuratedFilters, index); }
+void DiffusionModule::applyParamRules(OFX::ChangeReason, const std::string& paramName) {
+    if (paramName.find("diffusionCuratedFilters") != std::string::npos)
+        applyCuratedFilter();
+    else if (paramName.find("_diffParam") != std::string::npos && curatedFilterChoice() != kUserDefinedFilter)
+        store().setInt(kCuratedFilters, kUserDefinedFilter);
+}
 
 void DiffusionModule::applyCuratedFilter() {
     const int index = curatedFilterChoice();

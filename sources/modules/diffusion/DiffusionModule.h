@@ -28,18 +28,20 @@ public:
     /// enhancement controls are refreshed after the framework's enabling pass.
     void updateEnabledStates() override;
 
-    /// The selected entry of the curated-filter menu (0: user-defined).
-    int curatedFilterChoice() const;
-    /// Selects a curated-filter entry (a plain host set, no values are written).
-    void setCuratedFilterChoice(int index);
-    /// Writes the radius, strength and halo-vs-flare of the selected curated
-    /// filter; an index outside the filter list writes the user-defined values.
-    void applyCuratedFilter();
+    /// A new curated filter writes its three values; a hand edit of one of
+    /// them selects ">> user-defined".
+    void applyParamRules(OFX::ChangeReason reason, const std::string& paramName) override;
 
     /// The diffusion block of the settings record at render time `time`.
     DiffusionSettings gather(double time) const;
 
 private:
+    /// The selected entry of the curated-filter menu (0: user-defined).
+    int curatedFilterChoice() const;
+    /// Writes the radius, strength and halo-vs-flare of the selected curated
+    /// filter; an index outside the filter list writes the user-defined values.
+    void applyCuratedFilter();
+
     // What the enhancement controls were last refreshed for; empty: unknown.
     std::optional<bool> shownSwitch_;
     std::optional<bool> shownEnhance_;

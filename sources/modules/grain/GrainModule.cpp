@@ -64,6 +64,9 @@ constexpr std::array<CuratedColors, 2> kCuratedColorList = {{
     {">> advanced", {0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0}},
 }};
 
+/// The entry hand edits of the colour map select.
+constexpr int kAdvancedColors = 1;
+
 std::vector<std::string> curatedColorLabels() {
     std::vector<std::string> labels;
     for (const CuratedColors& mix : kCuratedColorList) labels.emplace_back(mix.label);
@@ -182,7 +185,12 @@ void GrainModule::describe(const ParamToolkit& toolkit, const ModuleDescribeCont
 
 int GrainModule::curatedColorChoice() const { return store().getInt(kCuratedColorsChoice); }
 
-void GrainModule::setCuratedColorChoice(int index) { store().setInt(kCuratedColorsChoice, index); }
+void GrainModule::applyParamRules(OFX::ChangeReason, const std::string& paramName) {
+    if (paramName.find("grainCuratedColorsChoice") != std::string::npos)
+        applyCuratedColors();
+    else if (paramName.find("grainTetra") != std::string::npos && curatedColorChoice() != kAdvancedColors)
+        store().setInt(kCuratedColorsChoice, kAdvancedColors);
+}
 
 void GrainModule::applyCuratedColors() {
     const CuratedColors& mix = kCuratedColorList[curatedColorChoice() == 0 ? 0 : 1];

@@ -19,18 +19,20 @@ public:
     static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
 
     bool isPassThrough() const override { return false; }
-
-    /// The selected entry of the curated-colour menu (1: advanced).
-    int curatedColorChoice() const;
-    /// Selects a curated-colour entry (a plain host set, no values are written).
-    void setCuratedColorChoice(int index);
-    /// Writes the hue and saturation values of the selected curated colour mix:
-    /// entry 0 its film colours, any other entry the neutral values.
-    void applyCuratedColors();
+    /// A new curated colour mix writes its hue and saturation values; a hand
+    /// edit of one of them selects ">> advanced".
+    void applyParamRules(OFX::ChangeReason reason, const std::string& paramName) override;
 
     /// The grain block of the settings record at render time `time`, with
     /// `frameTime` = `time`.
     GrainSettings gather(double time) const;
+
+private:
+    /// The selected entry of the curated-colour menu (1: advanced).
+    int curatedColorChoice() const;
+    /// Writes the hue and saturation values of the selected curated colour mix:
+    /// entry 0 its film colours, any other entry the neutral values.
+    void applyCuratedColors();
 };
 
 } // namespace PAVO
