@@ -35,17 +35,13 @@ void BaseModule::registerParam(const std::string& name, ParamKind kind, const Pa
     paramMap_[name] = ParamEntry{param, kind, flags};
 }
 
-void BaseModule::registerParams(const ParamTable& table) {
-    for (const ParamDef& def : table.defs) registerParam(def.name, def.kind, def.flags);
-}
-
 void BaseModule::init(const std::string& module, bool supportsPresets) {
     name_ = module;
     supportsPresets_ = supportsPresets;
-    const std::string switchName = module + "_enabled";
-    if (owner_.paramType(switchName) == kOfxParamTypeBoolean) {
-        enableParam_ = owner_.fetchParam<OFX::BooleanParam>(switchName);
-        registerParam(switchName, ParamKind::Boolean, {true, true, false, true});
+    const ParamDef switchDef = moduleSwitch(module, false);
+    if (owner_.paramType(switchDef.name) == kOfxParamTypeBoolean) {
+        enableParam_ = owner_.fetchParam<OFX::BooleanParam>(switchDef.name);
+        registerParam(switchDef.name, switchDef.kind, switchDef.flags);
     }
     if (supportsPresets) {
         registerParam(module + "_preset", ParamKind::StringChoice, {false, true, false, false});
@@ -122,7 +118,7 @@ ModuleGroup BaseModule::describeCommonParams(const ParamToolkit& toolkit, const 
     const std::string& m = spec.module;
     ModuleGroup mg = toolkit.makeModuleGroup(parentGroup, modulePage, m, spec.groupLabel, spec.pageLabel, false);
     const ParamPlacement at{mg.group.name(), &mg.page};
-    toolkit.defineBoolean(at, m + "_enabled", "enabled", "Enables/disables module.", spec.switchDefault, false, true);
+    toolkit.defineFromTable(at, moduleSwitch(m, spec.switchDefault));
     if (spec.hasReset)
         toolkit.definePushButton(at, m + "_trigger_reset", "\xF0\x9F\x94\x84 Reset",
                                  "Resets the module values back to default.", false);

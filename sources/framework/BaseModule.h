@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ModuleTable.h"
 #include "framework/ParamStore.h"
 #include "framework/ParamToolkit.h"
 
@@ -66,8 +67,11 @@ public:
                                             const ParamPlacement& presetStatus);
 
 protected:
-    /// Registers every table entry of a value kind, replacing earlier entries.
-    void registerParams(const ParamTable& table);
+    /// Registers every entry of the table, replacing earlier entries.
+    template <class Block>
+    void registerParams(const ModuleTable<Block>& table) {
+        table.forEachDef([this](const ParamDef& def) { registerParam(def.name, def.kind, def.flags); });
+    }
     /// Finishes construction: registers the switch and, with presets, the
     /// preset menu and its status strings.
     void init(const std::string& module, bool supportsPresets);

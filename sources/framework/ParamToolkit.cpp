@@ -214,6 +214,17 @@ OFX::ParamDescriptor ParamToolkit::defineGroup(const std::string& name, const st
     return group;
 }
 
+OFX::ParamDescriptor ParamToolkit::defineLayoutGroup(const ParamPlacement& at, const std::string& name,
+                                                     const std::string& label, const std::string& hint,
+                                                     bool open) const {
+    OFX::ParamDescriptor group = defineGroup(name, filterText(label));
+    group.setHint(filterText(hint));
+    group.props().setInt(kOfxParamPropGroupOpen, open);
+    if (!at.group.empty()) group.setParent(at.group);
+    if (at.page) at.page->appendPageChild(name);
+    return group;
+}
+
 ModuleGroup ParamToolkit::makeModuleGroup(const std::string& parent, const OFX::ParamDescriptor* page,
                                           const std::string& module, const std::string& groupLabel,
                                           const std::string& pageLabel, bool noColumnSkip) const {

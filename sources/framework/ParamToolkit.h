@@ -29,12 +29,6 @@ struct ParamDef {
     ParamFlags flags;
 };
 
-/// A module's parameter table.
-struct ParamTable {
-    std::string name;
-    std::vector<ParamDef> defs;
-};
-
 /// Describe-time settings a module gives per parameter; absent fields take the
 /// framework defaults.
 struct ParamDefOverrides {
@@ -110,6 +104,10 @@ public:
     OFX::ParamDescriptor definePage(const std::string& name, const std::string& label) const;
     /// Defines a group.
     OFX::ParamDescriptor defineGroup(const std::string& name, const std::string& label) const;
+    /// Declares a group inside a module's layout: label and hint filtered,
+    /// open or closed, in the group of `at` and appended to its page.
+    OFX::ParamDescriptor defineLayoutGroup(const ParamPlacement& at, const std::string& name, const std::string& label,
+                                           const std::string& hint, bool open) const;
 
     /// Labels and hints as the host shows them: unchanged, except on FilmLight
     /// hosts, which lose every byte of value 128 or more.

@@ -1,44 +1,44 @@
 #include "modules/colorManagement/ColorManagementModule.h"
 
 #include "framework/HostExtensions.h"
-#include "framework/ModuleSupport.h"
 
 namespace PAVO {
 
 namespace {
 constexpr const char* kModule = "colorManagement";
 constexpr const char* kGroup = "colorManagementParamsGPD";
-constexpr const char* kCmsChoices = "colorManagement_cmsChoices";
-constexpr const char* kRgcEnabled = "colorManagement_rgcEnabled";
-} // namespace
+using S = ColorManagementSettings;
+using Table = ModuleTable<S>;
 
-const ParamTable& ColorManagementModule::table() {
-    // The colour management belong to no preset, follow no switch and have no reset
-    // button: their entries carry no flag.
-    static const ParamTable params{
+const Table& table() {
+    // The colour management belongs to no preset, follows no switch and has no
+    // reset button: its entries carry no flag.
+    static const Table table{
         kModule,
-        {
+        nullptr,
+        {{
             // The option index is what the kernels receive: keep the order.
-            choiceEntry(kCmsChoices, "i/o colorspace",
-                        "All embedded colourspace transforms are back and forth transforms. Pixel data are carried "
-                        "in and out as tagged here.",
-                        0,
-                        {"ACES | ACEScct / ACES AP1", "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
-                         "ARRI | LogC3 / Wide Gamut 3", "ARRI | LogC4 / Wide Gamut 4",
-                         "RED | Log3G10 / REDWideGamutRGB", "SONY | SLog3 / SGamut3.Cine",
-                         "PANASONIC | V-Log / V-Gamut", "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB"},
-                        {}),
-            booleanEntry(kRgcEnabled, "ACES reference gamut compress",
-                         "Enables or disables ACES reference gamut compress.\n\n"
-                         "\xF0\x9F\x91\x89 ACES reference gamut compress is the only mechanism that prevents "
-                         "out-of-gamut pixel values.\n"
-                         "Orvanne does not handle out-of-gamut values correctly. However, if you're using multiple "
-                         "instances,\n"
-                         "applying gamut compression each time can progressively alter highly saturated colors.",
-                         false, {}),
-        }};
-    return params;
+            Table::choice(&S::cmsChoice, "colorManagement_cmsChoices", "i/o colorspace",
+                          "All embedded colourspace transforms are back and forth transforms. Pixel data are carried "
+                          "in and out as tagged here.",
+                          0,
+                          {"ACES | ACEScct / ACES AP1", "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
+                           "ARRI | LogC3 / Wide Gamut 3", "ARRI | LogC4 / Wide Gamut 4",
+                           "RED | Log3G10 / REDWideGamutRGB", "SONY | SLog3 / SGamut3.Cine",
+                           "PANASONIC | V-Log / V-Gamut", "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB"},
+                          {}),
+            Table::toggle(&S::rgcEnabled, "colorManagement_rgcEnabled", "ACES reference gamut compress",
+                          "Enables or disables ACES reference gamut compress.\n\n"
+                          "\xF0\x9F\x91\x89 ACES reference gamut compress is the only mechanism that prevents "
+                          "out-of-gamut pixel values.\n"
+                          "Orvanne does not handle out-of-gamut values correctly. However, if you're using multiple "
+                          "instances,\n"
+                          "applying gamut compression each time can progressively alter highly saturated colors.",
+                          false, {}),
+        }}};
+    return table;
 }
+} // namespace
 
 void ColorManagementModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
     // FilmLight hosts manage colour themselves: the group is declared, hidden.
@@ -47,10 +47,9 @@ void ColorManagementModule::describe(const ParamToolkit& toolkit, const ModuleDe
     // group would only leave an empty one.
     if (context.globalPage && !hidden) context.globalPage->appendPageChild(kOfxParamPageSkipColumn);
     const OFX::ParamDescriptor group =
-        defineLayoutGroup(toolkit, {"", context.globalPage}, kGroup, "COLOR MANAGEMENT", "", true);
+        toolkit.defineLayoutGroup({"", context.globalPage}, kGroup, "COLOR MANAGEMENT", "", true);
     group.setSecret(hidden);
-    const ParamPlacement at{kGroup, context.globalPage};
-    for (const ParamDef& def : table().defs) toolkit.defineFromTable(at, def);
+    table().describe(toolkit, {kGroup, context.globalPage});
 }
 
 ColorManagementModule::ColorManagementModule(OFX::ImageEffect* owner) : BaseModule(owner) {
@@ -60,11 +59,6 @@ ColorManagementModule::ColorManagementModule(OFX::ImageEffect* owner) : BaseModu
 
 bool ColorManagementModule::isPassThrough() const { return !isEnabled(); }
 
-ColorManagementSettings ColorManagementModule::gather(double time) const {
-    return ColorManagementSettings{
-        .cmsChoice = store().getIntAt(kCmsChoices, time),
-        .rgcEnabled = store().getBoolAt(kRgcEnabled, time),
-    };
-}
+ColorManagementSettings ColorManagementModule::gather(double time) const { return table().gather(store(), time); }
 
 } // namespace PAVO

@@ -12,9 +12,6 @@ namespace PAVO {
 /// always run.
 class ColorManagementModule : public BaseModule {
 public:
-    /// The module's parameters: the camera encoding choice and the gamut
-    /// compression switch.
-    static const ParamTable& table();
     /// Declares the module's group on the global page; FilmLight hosts get the
     /// group hidden.
     static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);

@@ -10,7 +10,6 @@ namespace PAVO {
 namespace {
 constexpr const char* kModule = "diffusion";
 
-constexpr const char* kEnabled = "diffusion_enabled";
 constexpr const char* kCuratedFilters = "diffusion_diffusionCuratedFilters";
 constexpr const char* kRadius = "diffusion_radius_diffParam";
 constexpr const char* kStrength = "diffusion_strength_diffParam";
@@ -21,7 +20,11 @@ constexpr const char* kHighlightSepBoost = "diffusion_highlightSepBoost";
 constexpr const char* kSaturationBoost = "diffusion_saturationBoost";
 constexpr const char* kColorTemp = "diffusion_colorTemp";
 
-constexpr const char* kEnhancementGroup = "diffusion_color_enhance_group";
+using S = DiffusionSettings;
+using Table = ModuleTable<S>;
+
+constexpr LayoutGroup kEnhancement{"diffusion_color_enhance_group", "diffusion enhancements", "diffusion enhancements",
+                                   false};
 /// The enhancement group's controls that follow "diffusion_enhanceEnabled".
 constexpr std::array<const char*, 4> kEnhancementControls = {kHighlightSeparation, kHighlightSepBoost, kSaturationBoost,
                                                              kColorTemp};
@@ -57,32 +60,43 @@ std::vector<std::string> curatedFilterLabels() {
     return labels;
 }
 
-} // namespace
-
-const ParamTable& DiffusionModule::table() {
-    static const ParamTable table{
+const Table& table() {
+    static const Table table{
         kModule,
+        &S::enabled,
         {
-            booleanEntry(kEnabled, "enabled", "Enables/Disables the Diffusion module.", false, kLookValueFlags),
-            choiceEntry(kCuratedFilters, "curated filters mix",
-                        "Curated mix of parameters that emulate real-world diffusion filters.", 0,
-                        curatedFilterLabels(), kLookValueFlags),
-            doubleEntry(kRadius, "radius", "Adjusts the size of the diffusion phenomenon.", 5.0, 0.01, 20.0),
-            doubleEntry(kStrength, "strength", "Adjusts the intensity of the effect.", 1.0, 0.0, 1.0),
-            doubleEntry(kHaloVsFlare, "halo vs flare", "Selects the type of the desired diffusion.", 0.5, 0.0, 1.0),
-            booleanEntry(kEnhanceEnabled, "diffusion enhancements", "Enables/Disables diffusion enhancements.", false,
-                         kLookValueFlags),
-            doubleEntry(kHighlightSeparation, "highlight sep. threshold",
-                        "Threshold of the amplification of the highlights participation.", 8.0, 0.0, 8.0),
-            doubleEntry(kHighlightSepBoost, "highlight sep. boost",
-                        "Amount of amplification of the highlights participation.", 5.0, 0.0, 10.0),
-            doubleEntry(kSaturationBoost, "saturation enhancement",
-                        "Will improve the saturation conservation in the resulting diffusion.", 1.0, 0.75, 2.0),
-            doubleEntry(kColorTemp, "color temperature", "Will warm or cool the resulting diffusion.", 0.0, -200.0,
-                        150.0),
+            {
+                Table::choice(nullptr, kCuratedFilters, "curated filters mix",
+                              "Curated mix of parameters that emulate real-world diffusion filters.", 0,
+                              curatedFilterLabels()),
+                Table::number(&S::radius, kRadius, "radius", "Adjusts the size of the diffusion phenomenon.", 5.0, 0.01,
+                              20.0),
+                Table::number(&S::strength, kStrength, "strength", "Adjusts the intensity of the effect.", 1.0, 0.0,
+                              1.0),
+                Table::number(&S::haloVsFlare, kHaloVsFlare, "halo vs flare",
+                              "Selects the type of the desired diffusion.", 0.5, 0.0, 1.0),
+            },
+            {
+                Table::toggle(&S::enhanceEnabled, kEnhanceEnabled, "diffusion enhancements",
+                              "Enables/Disables diffusion enhancements.", false)
+                    .in(kEnhancement),
+                Table::number(&S::highlightSeparation, kHighlightSeparation, "highlight sep. threshold",
+                              "Threshold of the amplification of the highlights participation.", 8.0, 0.0, 8.0)
+                    .in(kEnhancement),
+                Table::number(&S::highlightSepBoost, kHighlightSepBoost, "highlight sep. boost",
+                              "Amount of amplification of the highlights participation.", 5.0, 0.0, 10.0)
+                    .in(kEnhancement),
+                Table::number(&S::saturationBoost, kSaturationBoost, "saturation enhancement",
+                              "Will improve the saturation conservation in the resulting diffusion.", 1.0, 0.75, 2.0)
+                    .in(kEnhancement),
+                Table::number(&S::colorTemp, kColorTemp, "color temperature",
+                              "Will warm or cool the resulting diffusion.", 0.0, -200.0, 150.0)
+                    .in(kEnhancement),
+            },
         }};
     return table;
 }
+} // namespace
 
 DiffusionModule::DiffusionModule(OFX::ImageEffect* owner) : BaseModule(owner) {
     registerParams(table());
@@ -98,14 +112,7 @@ void DiffusionModule::describe(const ParamToolkit& toolkit, const ModuleDescribe
                                   .hasPresets = true,
                                   .switchDefault = false};
     const ModuleGroup mg = describeTextureModule(toolkit, context, common, "Diffusion module");
-    const ParamPlacement inModule{mg.group.name(), &mg.page};
-    defineTableEntries(toolkit, inModule, table(), {kCuratedFilters, kRadius, kStrength, kHaloVsFlare});
-    mg.page.appendPageChild(kOfxParamPageSkipRow);
-
-    defineLayoutGroup(toolkit, inModule, kEnhancementGroup, "diffusion enhancements", "diffusion enhancements", false);
-    const ParamPlacement inEnhancement{kEnhancementGroup, &mg.page};
-    defineTableEntries(toolkit, inEnhancement, table(), {kEnhanceEnabled});
-    for (const char* control : kEnhancementControls) defineTableEntries(toolkit, inEnhancement, table(), {control});
+    table().describe(toolkit, {mg.group.name(), &mg.page});
 }
 
 void DiffusionModule::updateControls(OFX::ChangeReason) {
@@ -142,21 +149,11 @@ void DiffusionModule::applyCuratedFilter() {
 }
 
 DiffusionSettings DiffusionModule::gather(double time) const {
-    const OFXParamStore& values = store();
-    DiffusionSettings s{};
-    s.enabled = values.getBoolAt(kEnabled, time);
-    s.radius = floatAt(values, kRadius, time);
-    s.strength = floatAt(values, kStrength, time);
-    s.haloVsFlare = floatAt(values, kHaloVsFlare, time);
+    DiffusionSettings s = table().gather(store(), time);
     // Derived in single precision from the rounded value, as the level radii
     // and weights use them.
     s.radiusGrowth = std::pow(s.haloVsFlare, 1.8073549f) * 2.8f + 1.2f;
     s.levelFalloff = std::pow(1.0f - s.haloVsFlare, 1.4150375f) * 1.6f + 1.4f;
-    s.enhanceEnabled = values.getBoolAt(kEnhanceEnabled, time);
-    s.highlightSeparation = floatAt(values, kHighlightSeparation, time);
-    s.highlightSepBoost = floatAt(values, kHighlightSepBoost, time);
-    s.saturationBoost = floatAt(values, kSaturationBoost, time);
-    s.colorTemp = floatAt(values, kColorTemp, time);
     return s;
 }
 

@@ -15,8 +15,6 @@ public:
     /// Registers the module's parameters; throws when the host lacks one.
     explicit DiffusionModule(OFX::ImageEffect* owner);
 
-    /// The module's parameter table, from which it is both described and registered.
-    static const ParamTable& table();
     /// Declares the module's page, group, common parameters and own parameters.
     static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
 

@@ -15,8 +15,6 @@ public:
     /// Registers the module's parameters and the framework's switch, reset and presets.
     explicit FreqSepModule(OFX::ImageEffect* owner);
 
-    /// The module's parameter table, built once; describe and registration both use it.
-    static const ParamTable& table();
     /// Declares the module's page, group, common parameters and its own
     /// parameters. FilmLight hosts get the advanced settings before the zone gains.
     static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);

@@ -1,7 +1,5 @@
 #include "modules/globalSettings/GlobalSettingsModule.h"
 
-#include "framework/ModuleSupport.h"
-
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -20,9 +18,12 @@ constexpr const char* kRoiZoom = "globalSettings_roiZoom";
 constexpr const char* kRoiOffsetWidth = "globalSettings_roiOffsetWidth";
 constexpr const char* kRoiOffsetHeight = "globalSettings_roiOffsetHeight";
 
-constexpr const char* kResolutionGroup = "gsResolutionParamsGPD";
-constexpr const char* kRoiGroup = "gsRoiParamsGPD";
-constexpr const char* kRoiTransformGroup = "gsRoiTransformGPD";
+using S = GlobalSettings;
+using Table = ModuleTable<S>;
+
+constexpr LayoutGroup kResolutionGroup{"gsResolutionParamsGPD", "resolution factor", "", true};
+constexpr LayoutGroup kRoiGroup{"gsRoiParamsGPD", "region of interest", "", true};
+constexpr LayoutGroup kRoiTransformGroup{"gsRoiTransformGPD", "region transform", "", false, &kRoiGroup};
 
 struct Resolution {
     const char* label;
@@ -69,39 +70,38 @@ std::vector<std::string> roiOptions() {
     options.emplace_back("custom");
     return options;
 }
-} // namespace
-
-const ParamTable& GlobalSettingsModule::table() {
-    // The conform settings belong to no preset, follow no switch and have no reset
-    // button: their entries carry no flag.
-    static const ParamTable params{
+const Table& table() {
+    // The conform settings belong to no preset, follow no switch and have no
+    // reset button: their entries carry no flag. The resolution factor and
+    // the ratio are derived from a choice and a custom field, when gathered.
+    static const Table table{
         kModule,
-        {
-            choiceEntry(kResolution, "resolution",
-                        "Set project resolution to apply resolution adaptation on textural effects.", 1,
-                        resolutionOptions(), {}),
-            doubleEntry(kResolutionCustom, "custom resolution", "", 1.0, 0.6, 8.0, {}),
-            booleanEntry(kRoiEnabled, "enables region of interest", "Show region of interest.", false, {}),
-            choiceEntry(kRoi, "output ratio", "Set region of interest by ratio.", 0, roiOptions(), {}),
-            doubleEntry(kRoiCustom, "custom ratio", "", 1.0, 0.01, 5.0, {}),
-            booleanEntry(kRoiShow, "show image borders", "Show image borders.", false, {}),
-            doubleEntry(kRoiZoom, "zoom", "", 1.0, 1.0, 4.0, {}),
-            doubleEntry(kRoiOffsetWidth, "offset width", "", 0.0, -0.5, 0.5, {}),
-            doubleEntry(kRoiOffsetHeight, "offset height", "", 0.0, -0.5, 0.5, {}),
-        }};
-    return params;
+        nullptr,
+        {{
+            Table::choice(nullptr, kResolution, "resolution",
+                          "Set project resolution to apply resolution adaptation on textural effects.", 1,
+                          resolutionOptions(), {})
+                .in(kResolutionGroup),
+            Table::number(nullptr, kResolutionCustom, "custom resolution", "", 1.0, 0.6, 8.0, {}).in(kResolutionGroup),
+            Table::toggle(nullptr, kRoiEnabled, "enables region of interest", "Show region of interest.", false, {})
+                .in(kRoiGroup),
+            Table::choice(nullptr, kRoi, "output ratio", "Set region of interest by ratio.", 0, roiOptions(), {})
+                .in(kRoiGroup),
+            Table::number(nullptr, kRoiCustom, "custom ratio", "", 1.0, 0.01, 5.0, {}).in(kRoiGroup),
+            Table::toggle(&S::roiShow, kRoiShow, "show image borders", "Show image borders.", false, {}).in(kRoiGroup),
+            Table::number(&S::roiZoom, kRoiZoom, "zoom", "", 1.0, 1.0, 4.0, {}).in(kRoiTransformGroup),
+            Table::number(&S::roiOffsetWidth, kRoiOffsetWidth, "offset width", "", 0.0, -0.5, 0.5, {})
+                .in(kRoiTransformGroup),
+            Table::number(&S::roiOffsetHeight, kRoiOffsetHeight, "offset height", "", 0.0, -0.5, 0.5, {})
+                .in(kRoiTransformGroup),
+        }}};
+    return table;
 }
+} // namespace
 
 void GlobalSettingsModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
     const ModuleGroup module = toolkit.makeModuleGroup("", context.globalPage, kModule, "CONFORM SETTINGS", "", false);
-    const ParamTable& params = table();
-    defineLayoutGroup(toolkit, {module.group.name(), &module.page}, kResolutionGroup, "resolution factor", "", true);
-    defineTableEntries(toolkit, {kResolutionGroup, &module.page}, params, {kResolution, kResolutionCustom});
-    defineLayoutGroup(toolkit, {module.group.name(), &module.page}, kRoiGroup, "region of interest", "", true);
-    defineTableEntries(toolkit, {kRoiGroup, &module.page}, params, {kRoiEnabled, kRoi, kRoiCustom, kRoiShow});
-    defineLayoutGroup(toolkit, {kRoiGroup, &module.page}, kRoiTransformGroup, "region transform", "", false);
-    defineTableEntries(toolkit, {kRoiTransformGroup, &module.page}, params,
-                       {kRoiZoom, kRoiOffsetWidth, kRoiOffsetHeight});
+    table().describe(toolkit, {module.group.name(), &module.page});
 }
 
 GlobalSettingsModule::GlobalSettingsModule(OFX::ImageEffect* owner) : BaseModule(owner) {
@@ -145,18 +145,13 @@ void GlobalSettingsModule::setControlEnabled(const std::string& name, bool on) c
 }
 
 GlobalSettings GlobalSettingsModule::gather(double time) const {
-    const OFXParamStore& values = store();
-    const int32_t roi = values.getIntAt(kRoi, time);
-    return GlobalSettings{
-        .resolutionFactor = static_cast<float>(
-            valueInUse(resolutionFactor(values.getIntAt(kResolution, time)), kResolutionCustom, time)),
-        .roiActive = roi > 0 && values.getBoolAt(kRoiEnabled, time),
-        .roiRatio = static_cast<float>(valueInUse(roiRatio(roi), kRoiCustom, time)),
-        .roiZoom = floatAt(values, kRoiZoom, time),
-        .roiOffsetWidth = floatAt(values, kRoiOffsetWidth, time),
-        .roiOffsetHeight = floatAt(values, kRoiOffsetHeight, time),
-        .roiShow = values.getBoolAt(kRoiShow, time),
-    };
+    GlobalSettings s = table().gather(store(), time);
+    const int32_t roi = store().getIntAt(kRoi, time);
+    s.resolutionFactor =
+        static_cast<float>(valueInUse(resolutionFactor(store().getIntAt(kResolution, time)), kResolutionCustom, time));
+    s.roiActive = roi > 0 && store().getBoolAt(kRoiEnabled, time);
+    s.roiRatio = static_cast<float>(valueInUse(roiRatio(roi), kRoiCustom, time));
+    return s;
 }
 
 } // namespace PAVO

@@ -21,8 +21,6 @@ namespace PAVO {
 /// Renders never write parameters; they read the choice's value directly.
 class GlobalSettingsModule : public BaseModule {
 public:
-    /// The module's parameters, in declaration order.
-    static const ParamTable& table();
     /// Declares the "CONFORM SETTINGS" group on the global page, with its
     /// resolution, region of interest and region transform groups.
     static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);

@@ -12,8 +12,6 @@ public:
     /// Registers the module's parameters and the framework's switch, reset and presets.
     explicit HalationModule(OFX::ImageEffect* owner);
 
-    /// The module's parameter table, built once; describe and registration both use it.
-    static const ParamTable& table();
     /// Declares the module's page, group, common parameters and its own
     /// parameters, the same on every host.
     static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
