@@ -1,17 +1,6 @@
 #include "engine/ModuleList.h"
 
 #include "framework/HostExtensions.h"
-#include "modules/colorManagement/ColorManagementModule.h"
-#include "modules/diffusion/DiffusionModule.h"
-#include "modules/diffusion/DiffusionStage.h"
-#include "modules/freqSep/FreqSepModule.h"
-#include "modules/freqSep/FreqSepStage.h"
-#include "modules/globalSettings/GlobalSettingsModule.h"
-#include "modules/grain/GrainModule.h"
-#include "modules/grain/GrainStage.h"
-#include "modules/halation/HalationModule.h"
-#include "modules/halation/HalationStage.h"
-
 #include <cstring>
 
 namespace PAVO {
@@ -20,8 +9,8 @@ namespace {
 
 /// The entry of module class `Module`, whose gather() fills the record's block `Block`.
 template <class Module, auto Block>
-constexpr ModuleEntry entry(const char* name, const char* creationFailure) {
-    return {name, creationFailure,
+constexpr ModuleEntry entry(const char* name) {
+    return {name, Module::kCreationFailure,
             [](OFX::ImageEffect* owner) -> std::unique_ptr<BaseModule> { return std::make_unique<Module>(owner); },
             &Module::describe,
             [](const BaseModule& module, TessalineModulesSettings& settings, double time) {
@@ -32,12 +21,9 @@ constexpr ModuleEntry entry(const char* name, const char* creationFailure) {
 using S = TessalineModulesSettings;
 
 const ModuleEntry kModules[] = {
-    entry<ColorManagementModule, &S::colorManagement>("colorManagement", "Could not create COLOR MANAGEMENT module"),
-    entry<GlobalSettingsModule, &S::globalSettings>("globalSettings", "Could not create GLOBAL SETTINGS module"),
-    entry<FreqSepModule, &S::freqSep>("freqSep", "Could not create FREQSEP module"),
-    entry<HalationModule, &S::halation>("halation", "Could not create HALATION module"),
-    entry<DiffusionModule, &S::diffusion>("diffusion", "Could not create DIFFUSION module"),
-    entry<GrainModule, &S::grain>("grain", "Could not create GRAIN module"),
+#define TESSALINE_ENTRY(Module, member) entry<Module, &S::member>(#member),
+    TESSALINE_MODULES(TESSALINE_ENTRY)
+#undef TESSALINE_ENTRY
 };
 
 constexpr const char* kConformModule = "globalSettings";
@@ -57,10 +43,9 @@ void describeModules(const ParamToolkit& toolkit, const ModuleDescribeContext& c
 
 std::vector<std::unique_ptr<RenderStage>> makeRenderStages() {
     std::vector<std::unique_ptr<RenderStage>> stages;
-    stages.push_back(std::make_unique<BoundStage<DiffusionStage, &S::diffusion>>());
-    stages.push_back(std::make_unique<BoundStage<HalationStage, &S::halation>>());
-    stages.push_back(std::make_unique<BoundStage<FreqSepStage, &S::freqSep>>());
-    stages.push_back(std::make_unique<BoundStage<GrainStage, &S::grain>>());
+#define TESSALINE_STAGE(Stage, member) stages.push_back(std::make_unique<BoundStage<Stage, &S::member>>());
+    TESSALINE_STAGES(TESSALINE_STAGE)
+#undef TESSALINE_STAGE
     return stages;
 }
 

@@ -3,24 +3,16 @@
 // render time, and the two render flags. Each stage and kernel receives only
 // its own block.
 
-#include "modules/colorManagement/ColorManagementSettings.h"
-#include "modules/diffusion/DiffusionSettings.h"
-#include "modules/freqSep/FreqSepSettings.h"
-#include "modules/globalSettings/GlobalSettings.h"
-#include "modules/grain/GrainSettings.h"
-#include "modules/halation/HalationSettings.h"
+#include "modules/Modules.h"
 
 namespace PAVO {
 
-/// Everything a frame's GPU stages read, one block per module in module order,
-/// then the two render flags.
+/// Everything a frame's GPU stages read, one block per module in module order
+/// (each named after its module), then the two render flags.
 struct TessalineModulesSettings {
-    ColorManagementSettings colorManagement;
-    GlobalSettings globalSettings;
-    freqSepModuleSettings freqSep;
-    HalationSettings halation;
-    DiffusionSettings diffusion;
-    GrainSettings grain;
+#define TESSALINE_BLOCK(Module, member) Module::Settings member;
+    TESSALINE_MODULES(TESSALINE_BLOCK)
+#undef TESSALINE_BLOCK
     bool reducedRender;   ///< reduced-quality preview: module stages are skipped
     bool thumbnailRender; ///< thumbnail: module stages are skipped
 };

@@ -7,7 +7,15 @@ namespace PAVO {
 std::string switchName(const std::string& module) { return module + "_enabled"; }
 
 ParamDef moduleSwitch(const std::string& module, bool defaultValue) {
-    return {switchName(module), ParamKind::Boolean, "enabled", "Enables/disables module.", defaultValue, 0, 0, {}, {},
+    return {switchName(module),
+            ParamKind::Boolean,
+            "enabled",
+            "Enables/disables module.",
+            defaultValue,
+            0,
+            0,
+            {},
+            {},
             {.inPreset = true, .followsEnable = true, .resetByModule = false, .changeHandled = true}};
 }
 

@@ -145,8 +145,8 @@ public:
                         const ParamFlags& flags = kLookValueFlags) {
         return {{name, ParamKind::Choice, label, hint, defaultIndex, 0, 0, std::move(options), {}, flags}, member};
     }
-    static Entry toggle(bool Block::*member, const char* name, const char* label, const char* hint,
-                        bool defaultValue, const ParamFlags& flags = kLookValueFlags) {
+    static Entry toggle(bool Block::*member, const char* name, const char* label, const char* hint, bool defaultValue,
+                        const ParamFlags& flags = kLookValueFlags) {
         return {{name, ParamKind::Boolean, label, hint, defaultValue, 0, 0, {}, {}, flags}, member};
     }
 
@@ -155,11 +155,11 @@ private:
         const std::string& name = e.def.name;
         if (const auto m = std::get_if<float Block::*>(&e.member); m && *m) {
             const double value = store.getDoubleAt(name, time);
-            block.**m = e.convert ? e.convert(value) : static_cast<float>(value);
+            block.** m = e.convert ? e.convert(value) : static_cast<float>(value);
         } else if (const auto i = std::get_if<int32_t Block::*>(&e.member); i && *i) {
-            block.**i = store.getIntAt(name, time);
+            block.** i = store.getIntAt(name, time);
         } else if (const auto b = std::get_if<bool Block::*>(&e.member); b && *b) {
-            block.**b = store.getBoolAt(name, time);
+            block.** b = store.getBoolAt(name, time);
         }
     }
 

@@ -12,6 +12,11 @@ namespace PAVO {
 /// always run.
 class ColorManagementModule : public BaseModule {
 public:
+    /// The module's block of the render settings.
+    using Settings = ColorManagementSettings;
+    /// Logged when the module cannot be created.
+    static constexpr const char* kCreationFailure = "Could not create COLOR MANAGEMENT module";
+
     /// Declares the module's group on the global page; FilmLight hosts get the
     /// group hidden.
     static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);

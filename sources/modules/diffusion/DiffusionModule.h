@@ -12,6 +12,11 @@ namespace PAVO {
 /// with curated filter mixes that set its three main values at once.
 class DiffusionModule : public BaseModule {
 public:
+    /// The module's block of the render settings.
+    using Settings = DiffusionSettings;
+    /// Logged when the module cannot be created.
+    static constexpr const char* kCreationFailure = "Could not create DIFFUSION module";
+
     /// Registers the module's parameters; throws when the host lacks one.
     explicit DiffusionModule(OFX::ImageEffect* owner);
 

@@ -12,6 +12,11 @@ namespace PAVO {
 /// zones with a gain each, optionally confined to the midtones.
 class FreqSepModule : public BaseModule {
 public:
+    /// The module's block of the render settings.
+    using Settings = freqSepModuleSettings;
+    /// Logged when the module cannot be created.
+    static constexpr const char* kCreationFailure = "Could not create FREQSEP module";
+
     /// Registers the module's parameters and the framework's switch, reset and presets.
     explicit FreqSepModule(OFX::ImageEffect* owner);
 

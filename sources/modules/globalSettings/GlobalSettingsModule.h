@@ -21,6 +21,11 @@ namespace PAVO {
 /// Renders never write parameters; they read the choice's value directly.
 class GlobalSettingsModule : public BaseModule {
 public:
+    /// The module's block of the render settings.
+    using Settings = GlobalSettings;
+    /// Logged when the module cannot be created.
+    static constexpr const char* kCreationFailure = "Could not create GLOBAL SETTINGS module";
+
     /// Declares the "CONFORM SETTINGS" group on the global page, with its
     /// resolution, region of interest and region transform groups.
     static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);

@@ -10,6 +10,11 @@ namespace PAVO {
 /// that set the twelve hue and saturation controls of its colour map at once.
 class GrainModule : public BaseModule {
 public:
+    /// The module's block of the render settings.
+    using Settings = GrainSettings;
+    /// Logged when the module cannot be created.
+    static constexpr const char* kCreationFailure = "Could not create GRAIN module";
+
     /// Registers the module's parameters; throws when the host lacks one.
     explicit GrainModule(OFX::ImageEffect* owner);
 

@@ -9,6 +9,11 @@ namespace PAVO {
 /// Halation: the tinted glow that highlights spread into their surroundings.
 class HalationModule : public BaseModule {
 public:
+    /// The module's block of the render settings.
+    using Settings = HalationSettings;
+    /// Logged when the module cannot be created.
+    static constexpr const char* kCreationFailure = "Could not create HALATION module";
+
     /// Registers the module's parameters and the framework's switch, reset and presets.
     explicit HalationModule(OFX::ImageEffect* owner);
 
