@@ -5,21 +5,23 @@
 #   cuda        the CUDA back end, compiled and linked with nvcc (no GPU here runs it); its
 #               bundle's CPU renderer must render as a CPU bundle does,
 #   sanitizers  the unit and host tests under address and undefined-behaviour sanitizers,
+#   thread      the unit, engine and host tests under the thread sanitizer (suppressions only
+#               for the image library's own threads: tests/tsan.supp),
 #   fuzz        the preset reader's fuzz target, built with clang and run for 30 seconds,
 #   format      every C++ and CUDA source of ours in the house format (.clang-format); the OpenFX
 #               headers under ofx/include keep the standard's own layout.
 #
-#   scripts/test.sh              # all five; cuda is skipped where nvcc is not installed
+#   scripts/test.sh              # all six; cuda is skipped where nvcc is not installed
 #   scripts/test.sh cuda         # only the stages named; a named cuda stage needs nvcc
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stages=("$@")
-(($#)) || stages=(format cpu cuda sanitizers fuzz)
+(($#)) || stages=(format cpu cuda sanitizers thread fuzz)
 for stage in "${stages[@]}"; do
   case $stage in
-    format | cpu | cuda | sanitizers | fuzz) ;;
-    *) echo "test.sh: unknown stage '$stage' (format, cpu, cuda, sanitizers, fuzz)" >&2; exit 2 ;;
+    format | cpu | cuda | sanitizers | thread | fuzz) ;;
+    *) echo "test.sh: unknown stage '$stage' (format, cpu, cuda, sanitizers, thread, fuzz)" >&2; exit 2 ;;
   esac
 done
 
@@ -56,6 +58,14 @@ sanitizers() {
   cmake -G Ninja -S . -B build-ci/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF
   cmake --build build-ci/asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-ci/asan --output-on-failure --timeout 600 -j"$jobs"
+}
+
+thread() {
+  cmake -G Ninja -S . -B build-ci/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALINE_THREAD_SANITIZE=ON \
+    -DTESSALINE_BUILD_BENCH=OFF
+  cmake --build build-ci/tsan -j"$jobs"
+  TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
+    ctest --test-dir build-ci/tsan --output-on-failure --timeout 600 -j"$jobs" --label-exclude display
 }
 
 fuzz() {

@@ -225,15 +225,22 @@ void Host::requireLoaded() const {
 
 Instance& Host::createInstance(std::string_view context) {
     requireLoaded();
-    instances_.push_back(std::make_unique<Instance>(*this, contextDescriptor(context), std::string(context)));
-    return *instances_.back();
+    auto instance = std::make_unique<Instance>(*this, contextDescriptor(context), std::string(context));
+    std::lock_guard lock(instancesMutex_);
+    return *instances_.emplace_back(std::move(instance));
 }
 
 void Host::destroyInstance(Instance& instance) {
-    const auto it =
-        std::find_if(instances_.begin(), instances_.end(), [&](const auto& i) { return i.get() == &instance; });
-    if (it == instances_.end()) throw HostError("destroyInstance: not an instance of this host");
-    instances_.erase(it);
+    std::unique_ptr<Instance> leaving;
+    {
+        std::lock_guard lock(instancesMutex_);
+        const auto it =
+            std::find_if(instances_.begin(), instances_.end(), [&](const auto& i) { return i.get() == &instance; });
+        if (it == instances_.end()) throw HostError("destroyInstance: not an instance of this host");
+        leaving = std::move(*it);
+        instances_.erase(it);
+    }
+    // The destroy-instance action runs outside the lock.
 }
 
 OfxStatus Host::setAllocatedVram(double bytes, int cudaDevice, void* metalDevice) {
@@ -321,6 +328,7 @@ std::size_t Host::openProcessPropertySets() const {
 }
 
 bool Host::releaseImage(PropertySet* image) {
+    std::lock_guard lock(instancesMutex_);
     for (const auto& instance : instances_)
         for (const auto& clip : instance->clips())
             if (clip->returnImage(image)) return true;

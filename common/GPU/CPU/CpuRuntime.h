@@ -6,6 +6,15 @@
 #include <functional>
 #include <optional>
 
+/// Marks a function whose loops are built for baseline x86-64 and for
+/// x86-64-v3 (AVX2, FMA); the best is chosen once, when the library loads.
+/// Builds without CPU variants (thread sanitizer builds) have the baseline one.
+#if defined(TESSALINE_CPU_VARIANTS)
+#define TESSALINE_CPU_DISPATCHED __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define TESSALINE_CPU_DISPATCHED
+#endif
+
 namespace PAVO::gpu::cpu {
 
 /// Runs body(begin, end) over contiguous bands of rows [0, rows) on the pool's

@@ -12,8 +12,7 @@ namespace PAVO::gpu {
 
 namespace detail {
 template <class Kernel>
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void runRows(const Kernel& kernel, int width, int begin,
-                                                                         int end) {
+TESSALINE_CPU_DISPATCHED void runRows(const Kernel& kernel, int width, int begin, int end) {
     // A copy of its own: the kernel's values (scale factors, image pointers)
     // then cannot alias the pixels it writes, so they stay in registers.
     const Kernel local = kernel;

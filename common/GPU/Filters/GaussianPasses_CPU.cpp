@@ -44,10 +44,8 @@ inline Pack* packAt(float* p) { return reinterpret_cast<Pack*>(p); }
 /// and L(1+i) only: out0's partner L(i) = L(1 + (i−1)) and out1's partner
 /// L(1−i) = L(−(i−1)) were loaded at step i − 1. Every k is summed in the same
 /// order, whichever loop takes it.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void convolveLinePair(const float* const* lines,
-                                                                                  std::ptrdiff_t offset, int count,
-                                                                                  const float* w, int reach,
-                                                                                  float* out0, float* out1) {
+TESSALINE_CPU_DISPATCHED void convolveLinePair(const float* const* lines, std::ptrdiff_t offset, int count,
+                                               const float* w, int reach, float* out0, float* out1) {
     int k = 0;
     for (; k + 2 * kPackFloats <= count; k += 2 * kPackFloats) {
         const std::ptrdiff_t o = offset + k;

@@ -68,8 +68,7 @@ inline void resamplePixels(const Pixel* row, Pixel* out, int width, const TapPla
     for (int g = 0; g < Group; ++g) out[x + g] = sum[g];
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void resampleRow(const Pixel* row, Pixel* out, int width,
-                                                                             const TapPlan& plan) {
+TESSALINE_CPU_DISPATCHED void resampleRow(const Pixel* row, Pixel* out, int width, const TapPlan& plan) {
     constexpr int kGroup = 4;
     int x = 0;
     for (; x < plan.interiorBegin; ++x) resamplePixels<1, true>(row, out, width, plan, x);
@@ -79,8 +78,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void resampleRow(con
 
 /// out[j] = Σ_k w[k] · lines[k][j] for j in [0, count), summed in tap order;
 /// two vectors at a time keep two chains of multiply-adds going.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void weightLines(const float* const* lines, const float* w,
-                                                                             int taps, int count, float* out) {
+TESSALINE_CPU_DISPATCHED void weightLines(const float* const* lines, const float* w, int taps, int count, float* out) {
     int j = 0;
     for (; j + 2 * kPackFloats <= count; j += 2 * kPackFloats) {
         Pack low = w[0] * *packAt(lines[0] + j), high = w[0] * *packAt(lines[0] + j + kPackFloats);

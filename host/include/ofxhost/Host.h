@@ -167,6 +167,9 @@ private:
     bool loadActionSucceeded_ = false;
     std::unique_ptr<EffectDescriptor> described_;
     std::vector<std::pair<std::string, std::unique_ptr<EffectDescriptor>>> contextDescriptors_;
+    /// Guards the list, not the instances: render threads look through it
+    /// (releaseImage) while the main thread adds and removes instances.
+    mutable std::mutex instancesMutex_;
     std::vector<std::unique_ptr<Instance>> instances_;
 
     mutable std::mutex recordsMutex_;
