@@ -1,0 +1,48 @@
+"""What the tessaline-opencue tests share: the programs under test, and a private folder
+per test that is also its HOME, so that job sessions and the plug-in's user folder never
+touch the real ones."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+OPENCUE = os.environ["TESSALINE_OPENCUE"]
+RENDER = os.environ["TESSALINE_RENDER"]
+GRAIN_AND_HALATION = ["--set", "grain_enabled=true", "--set", "halation_enabled=true"]
+
+
+class FarmTest(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.dir = Path(folder.name)
+        self.env = dict(os.environ, HOME=str(self.dir / "home"), XDG_DATA_HOME=str(self.dir / "home" / "data"))
+        self.env.pop("CUEBOT_HOSTS", None)
+        self.env.pop("OUTLINE_OUTLINE_SESSION_DIR", None)
+
+    def opencue(self, *args, program=OPENCUE, env=None):
+        """Runs tessaline-opencue in the test's folder."""
+        return subprocess.run(
+            [program, *args], cwd=self.dir, env=dict(self.env, **(env or {})), capture_output=True, text=True, timeout=300
+        )
+
+    def render(self, *args):
+        subprocess.run([RENDER, "-q", *args], cwd=self.dir, env=self.env, check=True, timeout=300)
+
+    def plates(self, pattern="plates/sh010.####.exr", frames="1001-1006", size="128x72"):
+        """A numbered sequence of the chart, each frame with its own grain; returns `pattern`."""
+        self.render("--frames", frames, "--set", "grain_enabled=true", f"builtin:chart:{size}", pattern)
+        return pattern
+
+    def sessions(self):
+        """The job sessions made so far: SHOW-SHOT-USER_NAME/UUID folders."""
+        return sorted((self.dir / "home" / ".opencue" / "sessions").glob("*/*"))
+
+    def assertRefused(self, result, *messages):
+        """Exit status 2, each message in standard error, and no job described."""
+        self.assertEqual(result.returncode, 2, result.stderr)
+        for message in messages:
+            self.assertIn(message, result.stderr)
+        self.assertEqual(self.sessions(), [])
