@@ -35,8 +35,12 @@ def main(argv=None):
     try:
         shots = _shots(args)
         check(shots, args.tessaline_render, args.memory, _job_problems(args))
-        resources = {key: getattr(args, key) for key in ("chunk", "cores", "service", "tags") if getattr(args, key)}
-        described = job.describe(args.show, args.shot or shots[0].name, shots, resources, args.tessaline_render)
+        resources = {
+            key: getattr(args, key) for key in ("chunk", "cores", "service", "tags") if getattr(args, key)
+        }
+        described = job.describe(
+            args.show, args.shot or shots[0].name, shots, resources, args.tessaline_render
+        )
         if args.print_spec:
             print(job.spec(described))
         elif args.local:
@@ -61,7 +65,9 @@ def _report(error):
 def _shots(args):
     """The job's shots; raises InputError when tessaline-render or the shots file is missing."""
     if not (os.path.isfile(args.tessaline_render) and os.access(args.tessaline_render, os.X_OK)):
-        raise InputError(f"tessaline-render is not at {args.tessaline_render}: name it with --tessaline-render")
+        raise InputError(
+            f"tessaline-render is not at {args.tessaline_render}: name it with --tessaline-render"
+        )
     if args.shots:
         return read_shots_file(args.shots, args.preset, args.set)
     return [Shot.of(args.shot, args.input, args.output, args.frames, args.preset, args.set)]
@@ -87,23 +93,54 @@ def _parse(argv):
     shots.add_argument("--show", required=True, help="the OpenCue show of the job")
     shots.add_argument("--shot", help="the shot (with --shots: the job's shot; default: the first row's)")
     shots.add_argument("--input", metavar="IN", help="the shot's input, e.g. plates/sh010.####.exr")
-    shots.add_argument("--output", metavar="OUT", help="the shot's numbered output, e.g. graded/sh010.####.exr")
-    shots.add_argument("--frames", type=_frames, metavar="FIRST-LAST", help="the shot's frames; FIRST-LASTxSTEP: every STEP-th")
-    shots.add_argument("--shots", metavar="CSV", help="a file of shots, a row each: shot,input,output,frames[,preset]")
+    shots.add_argument(
+        "--output", metavar="OUT", help="the shot's numbered output, e.g. graded/sh010.####.exr"
+    )
+    shots.add_argument(
+        "--frames",
+        type=_frames,
+        metavar="FIRST-LAST",
+        help="the shot's frames; FIRST-LASTxSTEP: every STEP-th",
+    )
+    shots.add_argument(
+        "--shots", metavar="CSV", help="a file of shots, a row each: shot,input,output,frames[,preset]"
+    )
     look = parser.add_argument_group("the look, passed to tessaline-render as given")
-    look.add_argument("--preset", action="append", default=[], metavar="[MODULE=]FILE", help="load a preset file, whole or a module's part")
+    look.add_argument(
+        "--preset",
+        action="append",
+        default=[],
+        metavar="[MODULE=]FILE",
+        help="load a preset file, whole or a module's part",
+    )
     look.add_argument("--set", action="append", default=[], metavar="NAME=VALUE", help="set a parameter")
     layer = parser.add_argument_group("each shot's layer")
-    layer.add_argument("--chunk", type=_positive(int), default=10, metavar="N", help="frames a task renders (default 10)")
-    layer.add_argument("--cores", type=_positive(float), metavar="N", help="cores a task reserves (default: the service's)")
-    layer.add_argument("--memory", type=_memory, metavar="SIZE",
-                       help="memory a task reserves, e.g. 4g or 2560m (default: what the shot's frame size needs)")
-    layer.add_argument("--service", default="shell", metavar="NAME", help="the OpenCue service (default shell)")
+    layer.add_argument(
+        "--chunk", type=_positive(int), default=10, metavar="N", help="frames a task renders (default 10)"
+    )
+    layer.add_argument(
+        "--cores", type=_positive(float), metavar="N", help="cores a task reserves (default: the service's)"
+    )
+    layer.add_argument(
+        "--memory",
+        type=_memory,
+        metavar="SIZE",
+        help="memory a task reserves, e.g. 4g or 2560m (default: what the shot's frame size needs)",
+    )
+    layer.add_argument(
+        "--service", default="shell", metavar="NAME", help="the OpenCue service (default shell)"
+    )
     layer.add_argument("--tags", type=_tags, metavar="TAGS", help="host tags, TAG|TAG...")
-    parser.add_argument("--tessaline-render", metavar="PATH", default=str(job.FARM_DIR.parent.parent / "bin" / "tessaline-render"),
-                        help="tessaline-render as the render nodes find it (default: the one beside this tool)")
+    parser.add_argument(
+        "--tessaline-render",
+        metavar="PATH",
+        default=str(job.FARM_DIR.parent.parent / "bin" / "tessaline-render"),
+        help="tessaline-render as the render nodes find it (default: the one beside this tool)",
+    )
     mode = parser.add_mutually_exclusive_group(required=True)
-    mode.add_argument("--print-spec", action="store_true", help="write the OpenCue job spec to standard output")
+    mode.add_argument(
+        "--print-spec", action="store_true", help="write the OpenCue job spec to standard output"
+    )
     mode.add_argument("--local", action="store_true", help="render the job here, chunk after chunk")
     mode.add_argument("--submit", action="store_true", help="send the job to the Cuebot")
 
@@ -151,5 +188,7 @@ def _tags(text):
     # Cuebot takes tags of 3 or more letters and digits.
     tags = [tag.strip() for tag in text.split("|")]
     if not all(re.fullmatch(r"[A-Za-z0-9]{3,}", tag) for tag in tags):
-        raise argparse.ArgumentTypeError(f'expects tags of 3 or more letters and digits, TAG|TAG..., not "{text}"')
+        raise argparse.ArgumentTypeError(
+            f'expects tags of 3 or more letters and digits, TAG|TAG..., not "{text}"'
+        )
     return tags

@@ -113,4 +113,5 @@ def _connect():
 
 
 def _launcher(job, backend):
+    # No mail: the facility's mail domain is not known here.
     return outline.cuerun.OutlineLauncher(job, backend=backend, nomail=True)

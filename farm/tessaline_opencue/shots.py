@@ -46,27 +46,33 @@ def read_shots_file(path, presets, sets):
     naming the columns, blank rows and rows starting with # are skipped. Relative paths
     lie in the file's folder; a row's preset applies after the job's `presets`.
     """
-    base = os.path.dirname(os.path.abspath(path))
-    shots = []
     try:
         with open(path, newline="", encoding="utf-8") as file:
-            for number, row in enumerate(csv.reader(file), 1):
-                fields = [field.strip() for field in row]
-                if not any(fields) or fields[0].startswith("#") or (number == 1 and fields[0].lower() == "shot"):
-                    continue
-                if len(fields) not in (4, 5) or not all(fields):
-                    raise InputError(f"{path}, row {number}: expected shot,input,output,frames[,preset]")
-                name, input_path, output_path, frames = fields[:4]
-                try:
-                    frame_range = FrameRange.parse(frames)
-                except ValueError as error:
-                    raise InputError(f"{path}, row {number}: {error}") from None
-                shots.append(Shot.of(name, input_path, output_path, frame_range, presets + fields[4:], sets, base))
+            rows = list(csv.reader(file))
     except (OSError, UnicodeDecodeError, csv.Error) as error:
         raise InputError(f"cannot read the shots file {path}: {error}") from None
+    base = os.path.dirname(os.path.abspath(path))
+    shots = []
+    for number, row in enumerate(rows, 1):
+        fields = [field.strip() for field in row]
+        if not any(fields) or fields[0].startswith("#") or (number == 1 and fields[0].lower() == "shot"):
+            continue
+        try:
+            shots.append(_shot_of_row(fields, presets, sets, base))
+        except ValueError as error:
+            raise InputError(f"{path}, row {number}: {error}") from None
     if not shots:
         raise InputError(f"the shots file {path} names no shot")
     return shots
+
+
+def _shot_of_row(fields, presets, sets, base):
+    if len(fields) == 5 and not fields[4]:
+        fields = fields[:4]  # an empty preset cell
+    if len(fields) not in (4, 5) or not all(fields):
+        raise ValueError("expected shot,input,output,frames[,preset]")
+    name, input_path, output_path, frames, *preset = fields
+    return Shot.of(name, input_path, output_path, FrameRange.parse(frames), presets + preset, sets, base)
 
 
 def name_problem(kind, name):
@@ -86,16 +92,17 @@ def check(shots, tessaline_render, memory=None, problems=()):
     for each in shots:
         # OpenCue compares layer names in lower case, "-" taken as "_".
         layer = each.name.lower().replace("-", "_")
+        input_problem = _input_problem(each)
         found = [
             name_problem("the shot", each.name),
-            layer in layers and f"the same layer name as shot {layers[layer]}",
-            _input_problem(each),
+            f"the same layer name as shot {layers[layer]}" if layer in layers else None,
+            input_problem,
             _output_problem(each),
         ]
         layers.setdefault(layer, each.name)
         if memory:
             each.memory = memory
-        elif not found[2]:
+        elif not input_problem:
             first = _frame_path(each.input, each.frames.first)
             try:
                 each.memory = memory_for(*frame_size(first))

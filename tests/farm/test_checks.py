@@ -1,6 +1,6 @@
 import unittest
 
-from farmtest import FarmTest
+from farmtest import SH010, FarmTest
 
 
 class InputChecksTest(FarmTest):
@@ -22,9 +22,9 @@ class InputChecksTest(FarmTest):
             ("unloadable preset", [*self.shot(), "--preset", "not_a_preset.xml"], "the look does not load"),
             ("module preset", [*self.shot(), "--preset", "grain=not_a_preset.xml"], "the look does not load"),
             ("bad parameter value", [*self.shot(), "--set", "grain_enabled=maybe"], "the look does not load"),
-            ("short shot name", self.shot(shot="sh"), 'the shot name "sh" is not an OpenCue name'),
-            ("shot name with a blank", self.shot(shot="sh 010"), 'the shot name "sh 010" is not an OpenCue name'),
-            ("shot name with a slash", self.shot(shot="sq/sh010"), 'the shot name "sq/sh010" is not an OpenCue name'),
+            ("short name", self.shot(shot="sh"), 'the shot name "sh" is not an OpenCue name'),
+            ("name with a blank", self.shot(shot="sh 010"), 'the shot name "sh 010" is not an OpenCue name'),
+            ("name with a slash", self.shot(shot="a/b010"), 'the shot name "a/b010" is not an OpenCue name'),
             ("output under a file", self.shot(output="a_file/sh010.####.exr"), "a_file is not a folder"),
             ("output without a number", self.shot(output="graded/sh010.exr"), "has no frame number"),
             ("output over the input", self.shot(output="plates/sh010.####.exr"), "would replace the input"),
@@ -50,29 +50,28 @@ class InputChecksTest(FarmTest):
         )
 
     def test_wrong_command_lines_are_refused(self):
-        shot = self.shot()
+        shot = " ".join(SH010)
         cases = [
-            ("no mode", ["--show", "demo", *shot], "one of the arguments --print-spec --local --submit is required"),
-            ("two modes", ["--show", "demo", *shot, "--local", "--submit"], "not allowed with argument"),
-            ("no show", [*shot, "--local"], "--show"),
-            ("no frames", ["--show", "demo", *shot[:-2], "--local"], "--shot, --input, --output and --frames"),
-            ("frames backwards", ["--show", "demo", *shot[:-1], "1003-1001", "--local"], "end before they start"),
-            ("shots and input", ["--show", "demo", "--shots", "s.csv", *shot[2:4], "--local"], "--shots does not go"),
-            ("memory without unit", ["--show", "demo", *shot, "--memory", "4", "--local"], "4g or 2560m"),
-            ("chunk of none", ["--show", "demo", *shot, "--chunk", "0", "--local"], "above 0"),
-            ("short tag", ["--show", "demo", *shot, "--tags", "general|gp", "--local"], "3 or more letters"),
-            ("no shots file", ["--show", "demo", "--shots", "none.csv", "--local"], "cannot read the shots file"),
-            ("no tessaline-render", ["--show", "demo", *shot, "--tessaline-render", "a_file", "--local"],
-             "tessaline-render is not at"),
+            ("no mode", f"{shot} --frames 1001-1003", "one of the arguments --print-spec --local --submit"),
+            ("two modes", f"{shot} --frames 1001-1003 --local --submit", "not allowed with argument"),
+            ("no show", "--shots s.csv --local", "the following arguments are required: --show"),
+            ("no frames", f"{shot} --local", "--shot, --input, --output and --frames, or give --shots"),
+            ("frames backwards", f"{shot} --frames 1003-1001 --local", "end before they start"),
+            ("shots and input", "--show demo --shots s.csv --input a.#.exr --local", "--shots does not go"),
+            ("memory without unit", f"{shot} --frames 1001-1003 --memory 4 --local", "4g or 2560m"),
+            ("chunk of none", f"{shot} --frames 1001-1003 --chunk 0 --local", "above 0"),
+            ("short tag", f"{shot} --frames 1001-1003 --tags general|gp --local", "3 or more letters"),
+            ("no shots file", "--show demo --shots none.csv --local", "cannot read the shots file"),
+            ("no program", f"{shot} --frames 1001-1003 --tessaline-render a_file --local", "not at"),
         ]
         for name, arguments, message in cases:
             with self.subTest(name):
-                self.assertRefused(self.opencue(*arguments), message)
+                self.assertRefused(self.opencue(*arguments.split()), message)
 
     def test_wrong_shots_file_rows_are_refused(self):
         for name, row, message in [
             ("too few columns", "sh010,plates/sh010.####.exr,1001-1003", "row 1: expected shot,input,output"),
-            ("bad frames", "sh010,plates/sh010.####.exr,graded/a.####.exr,1001", "row 1: frames are FIRST-LAST"),
+            ("bad frames", "sh010,plates/sh010.####.exr,graded/a.####.exr,1001", "row 1: frames are"),
         ]:
             with self.subTest(name):
                 (self.dir / "shots.csv").write_text(row + "\n")
@@ -83,7 +82,8 @@ class InputChecksTest(FarmTest):
         result = self.opencue("--show", "demo", *self.shot(), "--print-spec")
         self.assertRefused(result, "cannot read the frame size of", "give --memory")
         # With the memory given, the job is described; the render would report the file.
-        self.assertEqual(self.opencue("--show", "demo", *self.shot(), "--memory", "1g", "--print-spec").returncode, 0)
+        result = self.opencue("--show", "demo", *self.shot(), "--memory", "1g", "--print-spec")
+        self.assertEqual(result.returncode, 0, result.stderr)
 
 
 if __name__ == "__main__":

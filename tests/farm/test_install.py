@@ -2,10 +2,10 @@ import os
 import subprocess
 import tempfile
 import unittest
-from pathlib import Path
 import xml.etree.ElementTree as ElementTree
+from pathlib import Path
 
-from farmtest import GRAIN_AND_HALATION, RENDER, FarmTest
+from farmtest import GRAIN_AND_HALATION, RENDER, SH010, FarmTest
 
 
 class InstalledToolTest(FarmTest):
@@ -18,21 +18,23 @@ class InstalledToolTest(FarmTest):
         cls.addClassCleanup(root.cleanup)
         subprocess.run(
             ["cmake", "--install", os.environ["TESSALINE_BUILD_DIR"], "--prefix", "/opt/tessaline"],
-            env=dict(os.environ, DESTDIR=root.name), check=True, capture_output=True, timeout=600,
+            env=dict(os.environ, DESTDIR=root.name),
+            check=True,
+            capture_output=True,
+            timeout=600,
         )
         cls.prefix = Path(root.name) / "opt" / "tessaline"
 
     def setUp(self):
         super().setUp()
-        self.plates("plates/sh010.####.exr", "1001-1003")
+        self.plates(frames="1001-1003")
 
     def installed(self, *args):
         # The installed tessaline-render looks for the bundle where it is installed, which is
         # not under this DESTDIR: the built one renders.
+        program = str(self.prefix / "bin" / "tessaline-opencue")
         return self.opencue(
-            "--show", "demo", "--shot", "sh010", "--input", "plates/sh010.####.exr",
-            "--output", "graded/sh010.####.exr", "--frames", "1001-1003", "--tessaline-render", RENDER, *args,
-            program=str(self.prefix / "bin" / "tessaline-opencue"),
+            *SH010, "--frames", "1001-1003", "--tessaline-render", RENDER, *args, program=program
         )
 
     def test_the_job_runs_the_installed_wrapper_and_environment(self):
@@ -47,11 +49,7 @@ class InstalledToolTest(FarmTest):
     def test_the_installed_tool_renders_locally(self):
         result = self.installed("--chunk", "2", *GRAIN_AND_HALATION, "--local")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.render("--frames", "1001-1003", *GRAIN_AND_HALATION, "plates/sh010.####.exr", "whole/sh010.####.exr")
-        for frame in range(1001, 1004):
-            self.assertEqual(
-                (self.dir / f"graded/sh010.{frame}.exr").read_bytes(), (self.dir / f"whole/sh010.{frame}.exr").read_bytes()
-            )
+        self.assertRenderedAsOneRun("1001-1003", range(1001, 1004))
 
 
 if __name__ == "__main__":

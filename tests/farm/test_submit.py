@@ -42,7 +42,7 @@ class SubmitTest(FarmTest):
         )
 
     def submit(self, cuebot):
-        return self.opencue("--show", "demo", "--shots", "shots.csv", "--submit", env={"CUEBOT_HOSTS": cuebot})
+        return self.opencue(*"--show demo --shots shots.csv --submit".split(), env={"CUEBOT_HOSTS": cuebot})
 
     def cuebot(self, refusal=None):
         cuebot = FakeCuebot(refusal)
@@ -55,7 +55,9 @@ class SubmitTest(FarmTest):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(len(cuebot.specs), 1)
         spec = ElementTree.fromstring(cuebot.specs[0])
-        self.assertEqual([layer.get("name") for layer in spec.findall("job/layers/layer")], ["sh010", "sh020"])
+        self.assertEqual(
+            [layer.get("name") for layer in spec.findall("job/layers/layer")], ["sh010", "sh020"]
+        )
         self.assertIn("submitted tessaline", result.stdout)
 
     def test_without_a_cuebot_nothing_is_sent(self):
