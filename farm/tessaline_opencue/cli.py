@@ -131,13 +131,13 @@ def _parse(argv):
         "--service", default="shell", metavar="NAME", help="the OpenCue service (default shell)"
     )
     layer.add_argument("--tags", type=_tags, metavar="TAGS", help="host tags, TAG|TAG...")
-    parser.add_argument(
+    layer.add_argument(
         "--tessaline-render",
         metavar="PATH",
         default=str(job.FARM_DIR.parent.parent / "bin" / "tessaline-render"),
         help="tessaline-render as the render nodes find it (default: the one beside this tool)",
     )
-    mode = parser.add_mutually_exclusive_group(required=True)
+    mode = parser.add_argument_group("what to do").add_mutually_exclusive_group(required=True)
     mode.add_argument(
         "--print-spec", action="store_true", help="write the OpenCue job spec to standard output"
     )
