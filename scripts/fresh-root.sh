@@ -23,7 +23,9 @@ if [ "${1:-}" = "--inside" ]; then
   mount --rbind /sys "$root/sys"
   mount --rbind /dev "$root/dev"
   mount --bind "$cache/archives" "$root/var/cache/apt/archives"
-  exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 CI=true \
+  cert=()
+  [ ! -f "$root/etc/host-ca-certificates.crt" ] || cert=(PIP_CERT=/etc/host-ca-certificates.crt)
+  exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 CI=true "${cert[@]}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     /bin/bash -c 'cd /src && exec "$@"' fresh-root "$@"
 fi
@@ -55,6 +57,10 @@ root=$(mktemp -d /var/tmp/tessaline-root.XXXXXX)
 trap 'rm -rf --one-file-system "$root"' EXIT
 tar -C "$root" -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificate authorities this machine trusts, for pip's downloads from PyPI (behind a
+# proxy that inspects TLS they include the proxy's): carried in with the DNS settings.
+host_cert=${PIP_CERT:-/etc/ssl/certs/ca-certificates.crt}
+[ ! -f "$host_cert" ] || cp "$host_cert" "$root/etc/host-ca-certificates.crt"
 git clone -q --no-hardlinks --no-checkout "$repo" "$root/src"
 git -C "$root/src" checkout -q --detach "$commit"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the configurations CI checks and runs the tests, in stages:
-#   cpu         the CPU back end with all tests (unit and through our host), optimised as
+#   cpu         the CPU back end with all tests (unit, through our host, tessaline-opencue's), optimised as
 #               users build it (scripts/demo.sh, the README), so that -O3-only warnings fail here,
 #   cuda        the CUDA back end, compiled and linked with nvcc (no GPU here runs it); its
 #               bundle's CPU renderer must render as a CPU bundle does,
@@ -43,7 +43,8 @@ cuda() {
     return 0
   fi
   cmake -G Ninja -S . -B build-ci/cuda -DCMAKE_BUILD_TYPE=Release -DTESSALINE_GPU_BACKEND=cuda \
-    -DCMAKE_CUDA_COMPILER="$nvcc" -DCMAKE_CUDA_ARCHITECTURES=86 -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF
+    -DCMAKE_CUDA_COMPILER="$nvcc" -DCMAKE_CUDA_ARCHITECTURES=86 -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF \
+    -DTESSALINE_BUILD_FARM=OFF
   cmake --build build-ci/cuda -j"$jobs"
   # A host without CUDA gets from the CUDA bundle, through the CPU renderer it
   # carries, the very frame a CPU bundle renders.
@@ -55,14 +56,16 @@ cuda() {
 }
 
 sanitizers() {
-  cmake -G Ninja -S . -B build-ci/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF
+  # tessaline-opencue's tests run in the cpu stage.
+  cmake -G Ninja -S . -B build-ci/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF \
+    -DTESSALINE_BUILD_FARM=OFF
   cmake --build build-ci/asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-ci/asan --output-on-failure --timeout 600 -j"$jobs"
 }
 
 thread() {
   cmake -G Ninja -S . -B build-ci/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALINE_THREAD_SANITIZE=ON \
-    -DTESSALINE_BUILD_BENCH=OFF
+    -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_FARM=OFF
   cmake --build build-ci/tsan -j"$jobs"
   TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build-ci/tsan --output-on-failure --timeout 600 -j"$jobs" --label-exclude display

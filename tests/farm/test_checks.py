@@ -1,0 +1,90 @@
+import unittest
+
+from farmtest import SH010, FarmTest
+
+
+class InputChecksTest(FarmTest):
+    """Wrong input is refused with status 2 before anything is described, run or sent."""
+
+    def setUp(self):
+        super().setUp()
+        self.plates()
+        (self.dir / "plates" / "sh010.1004.exr").unlink()
+        (self.dir / "not_a_preset.xml").write_text("<notes>a look</notes>\n")
+        (self.dir / "a_file").write_text("")
+
+    def shot(self, shot="sh010", frames="1001-1003", output="graded/sh010.####.exr"):
+        return ["--shot", shot, "--input", "plates/sh010.####.exr", "--output", output, "--frames", frames]
+
+    def test_each_wrong_shot_is_refused_with_its_reason(self):
+        cases = [
+            ("missing frames", self.shot(frames="1001-1009"), "missing input frames 1004, 1007-1009 of"),
+            ("unloadable preset", [*self.shot(), "--preset", "not_a_preset.xml"], "the look does not load"),
+            ("module preset", [*self.shot(), "--preset", "grain=not_a_preset.xml"], "the look does not load"),
+            ("bad parameter value", [*self.shot(), "--set", "grain_enabled=maybe"], "the look does not load"),
+            ("short name", self.shot(shot="sh"), 'the shot name "sh" is not an OpenCue name'),
+            ("name with a blank", self.shot(shot="sh 010"), 'the shot name "sh 010" is not an OpenCue name'),
+            ("name with a slash", self.shot(shot="a/b010"), 'the shot name "a/b010" is not an OpenCue name'),
+            ("output under a file", self.shot(output="a_file/sh010.####.exr"), "a_file is not a folder"),
+            ("output without a number", self.shot(output="graded/sh010.exr"), "has no frame number"),
+            ("output over the input", self.shot(output="plates/sh010.####.exr"), "would replace the input"),
+        ]
+        for name, arguments, message in cases:
+            with self.subTest(name):
+                self.assertRefused(self.opencue("--show", "demo", *arguments, "--local"), message)
+        self.assertFalse((self.dir / "graded").exists())
+
+    def test_every_problem_of_every_shot_is_listed(self):
+        (self.dir / "shots.csv").write_text(
+            "sh010,plates/sh010.####.exr,graded/sh010.####.exr,1001-1005\n"
+            "sh-020,plates/sh010.####.exr,graded/sh020.####.exr,1001-1003,not_a_preset.xml\n"
+            "SH_020,plates/sh010.####.exr,graded/sh021.####.exr,1001-1003\n"
+        )
+        result = self.opencue("--show", "x", "--shots", "shots.csv", "--print-spec")
+        self.assertRefused(
+            result,
+            'the show name "x" is not an OpenCue name',
+            "shot sh010: missing input frames 1004 of",
+            "shot sh-020: the look does not load",
+            "shot SH_020: the same layer name as shot sh-020",
+        )
+
+    def test_wrong_command_lines_are_refused(self):
+        shot = " ".join(SH010)
+        cases = [
+            ("no mode", f"{shot} --frames 1001-1003", "one of the arguments --print-spec --local --submit"),
+            ("two modes", f"{shot} --frames 1001-1003 --local --submit", "not allowed with argument"),
+            ("no show", "--shots s.csv --local", "the following arguments are required: --show"),
+            ("no frames", f"{shot} --local", "--shot, --input, --output and --frames, or give --shots"),
+            ("frames backwards", f"{shot} --frames 1003-1001 --local", "end before they start"),
+            ("shots and input", "--show demo --shots s.csv --input a.#.exr --local", "--shots does not go"),
+            ("memory without unit", f"{shot} --frames 1001-1003 --memory 4 --local", "4g or 2560m"),
+            ("chunk of none", f"{shot} --frames 1001-1003 --chunk 0 --local", "above 0"),
+            ("short tag", f"{shot} --frames 1001-1003 --tags general|gp --local", "3 or more letters"),
+            ("no shots file", "--show demo --shots none.csv --local", "cannot read the shots file"),
+            ("no program", f"{shot} --frames 1001-1003 --tessaline-render a_file --local", "not at"),
+        ]
+        for name, arguments, message in cases:
+            with self.subTest(name):
+                self.assertRefused(self.opencue(*arguments.split()), message)
+
+    def test_wrong_shots_file_rows_are_refused(self):
+        for name, row, message in [
+            ("too few columns", "sh010,plates/sh010.####.exr,1001-1003", "row 1: expected shot,input,output"),
+            ("bad frames", "sh010,plates/sh010.####.exr,graded/a.####.exr,1001", "row 1: frames are"),
+        ]:
+            with self.subTest(name):
+                (self.dir / "shots.csv").write_text(row + "\n")
+                self.assertRefused(self.opencue("--show", "demo", "--shots", "shots.csv", "--local"), message)
+
+    def test_an_unreadable_first_frame_asks_for_memory(self):
+        (self.dir / "plates" / "sh010.1001.exr").write_bytes(b"not an image")
+        result = self.opencue("--show", "demo", *self.shot(), "--print-spec")
+        self.assertRefused(result, "cannot read the frame size of", "give --memory")
+        # With the memory given, the job is described; the render would report the file.
+        result = self.opencue("--show", "demo", *self.shot(), "--memory", "1g", "--print-spec")
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

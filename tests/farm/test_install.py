@@ -1,0 +1,56 @@
+import os
+import subprocess
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+from farmtest import GRAIN_AND_HALATION, RENDER, SH010, FarmTest
+
+
+class InstalledToolTest(FarmTest):
+    """cmake --install puts tessaline-opencue beside tessaline-render with an environment
+    of its own; the installed tool finds it and its wrappers there."""
+
+    @classmethod
+    def setUpClass(cls):
+        root = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(root.cleanup)
+        subprocess.run(
+            ["cmake", "--install", os.environ["TESSALINE_BUILD_DIR"], "--prefix", "/opt/tessaline"],
+            env=dict(os.environ, DESTDIR=root.name),
+            check=True,
+            capture_output=True,
+            timeout=600,
+        )
+        cls.prefix = Path(root.name) / "opt" / "tessaline"
+
+    def setUp(self):
+        super().setUp()
+        self.plates(frames="1001-1003")
+
+    def installed(self, *args):
+        # The installed tessaline-render looks for the bundle where it is installed, which is
+        # not under this DESTDIR: the built one renders.
+        program = str(self.prefix / "bin" / "tessaline-opencue")
+        return self.opencue(
+            *SH010, "--frames", "1001-1003", "--tessaline-render", RENDER, *args, program=program
+        )
+
+    def test_the_job_runs_the_installed_wrapper_and_environment(self):
+        self.assertTrue((self.prefix / "bin" / "tessaline-render").is_file())
+        result = self.installed("--print-spec")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        words = ElementTree.fromstring(result.stdout).findtext("job/layers/layer/cmd").split()
+        farm = self.prefix / "lib" / "tessaline-opencue"
+        self.assertEqual(words[0], str(farm / "wrappers" / "opencue_wrap_frame"))
+        self.assertEqual(words[2], str(farm / "venv" / "bin" / "pycuerun"))
+
+    def test_the_installed_tool_renders_locally(self):
+        result = self.installed("--chunk", "2", *GRAIN_AND_HALATION, "--local")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRenderedAsOneRun("1001-1003", range(1001, 1004))
+
+
+if __name__ == "__main__":
+    unittest.main()

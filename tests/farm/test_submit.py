@@ -1,0 +1,88 @@
+import socket
+import unittest
+import xml.etree.ElementTree as ElementTree
+from concurrent import futures
+
+import grpc
+from farmtest import FarmTest
+from opencue_proto import cue_pb2, cue_pb2_grpc, job_pb2, job_pb2_grpc
+
+
+class FakeCuebot(cue_pb2_grpc.CueInterfaceServicer, job_pb2_grpc.JobInterfaceServicer):
+    """A Cuebot on this machine's loopback that keeps the job specs sent to it, and takes
+    them or refuses them with `refusal`."""
+
+    def __init__(self, refusal=None):
+        self.specs = []
+        self.refusal = refusal
+        self.server = grpc.server(futures.ThreadPoolExecutor(max_workers=2))
+        cue_pb2_grpc.add_CueInterfaceServicer_to_server(self, self.server)
+        job_pb2_grpc.add_JobInterfaceServicer_to_server(self, self.server)
+        self.address = f"127.0.0.1:{self.server.add_insecure_port('127.0.0.1:0')}"
+        self.server.start()
+
+    def GetSystemStats(self, request, context):
+        return cue_pb2.CueGetSystemStatsResponse()
+
+    def LaunchSpecAndWait(self, request, context):
+        self.specs.append(request.spec)
+        if self.refusal:
+            context.abort(grpc.StatusCode.INTERNAL, self.refusal)
+        job = job_pb2.Job(name=ElementTree.fromstring(request.spec).find("job").get("name"))
+        return job_pb2.JobLaunchSpecAndWaitResponse(jobs=job_pb2.JobSeq(jobs=[job]))
+
+
+class SubmitTest(FarmTest):
+    def setUp(self):
+        super().setUp()
+        self.plates("plates/sh010.####.exr")
+        (self.dir / "shots.csv").write_text(
+            "sh010,plates/sh010.####.exr,graded/sh010.####.exr,1001-1006\n"
+            "sh020,plates/sh010.####.exr,graded/sh020.####.exr,1001-1004\n"
+        )
+
+    def submit(self, cuebot):
+        return self.opencue(*"--show demo --shots shots.csv --submit".split(), env={"CUEBOT_HOSTS": cuebot})
+
+    def cuebot(self, refusal=None):
+        cuebot = FakeCuebot(refusal)
+        self.addCleanup(cuebot.server.stop, None)
+        return cuebot
+
+    def test_the_job_goes_to_the_cuebot_once_and_whole(self):
+        cuebot = self.cuebot()
+        result = self.submit(cuebot.address)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(cuebot.specs), 1)
+        spec = ElementTree.fromstring(cuebot.specs[0])
+        self.assertEqual(
+            [layer.get("name") for layer in spec.findall("job/layers/layer")], ["sh010", "sh020"]
+        )
+        self.assertIn("submitted tessaline", result.stdout)
+
+    def test_without_a_cuebot_nothing_is_sent(self):
+        # A port bound here but not listening: connections to it are refused.
+        with socket.socket() as closed:
+            closed.bind(("127.0.0.1", 0))
+            result = self.submit(f"127.0.0.1:{closed.getsockname()[1]}")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("no Cuebot answers", result.stderr)
+        self.assertEqual(self.sessions(), [])
+
+    def test_a_refused_job_fails_the_submission(self):
+        cuebot = self.cuebot(refusal="error, your job has too many frames")
+        result = self.submit(cuebot.address)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("the Cuebot did not take the job", result.stderr)
+        self.assertIn("too many frames", result.stderr)
+        self.assertEqual(len(cuebot.specs), 1)
+
+    def test_wrong_input_is_not_sent(self):
+        cuebot = self.cuebot()
+        (self.dir / "plates/sh010.1003.exr").unlink()
+        self.assertRefused(self.submit(cuebot.address), "missing input frames 1003 of")
+        self.assertEqual(cuebot.specs, [])
+
+
+if __name__ == "__main__":
+    unittest.main()
