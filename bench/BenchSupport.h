@@ -46,6 +46,18 @@ inline void reportFrames(benchmark::State& state) {
                             static_cast<int64_t>(PAVO::TexSurf::bytesFor(kWidth, kHeight, 4)));
 }
 
+/// "/<width>x<height>/threads:<threads>". (Appended piece by piece: GCC 12 at
+/// -O3 misreads a chain of + on strings as an overlapping copy.)
+inline std::string sizeSuffix(int width, int height, int threads) {
+    std::string suffix = "/";
+    suffix += std::to_string(width);
+    suffix += "x";
+    suffix += std::to_string(height);
+    suffix += "/threads:";
+    suffix += std::to_string(threads);
+    return suffix;
+}
+
 /// Switches the runtime to `threads` (restarting its workers only on a change).
 inline void useThreads(int threads) {
     if (PAVO::gpu::cpu::threadCount() != static_cast<unsigned>(threads))

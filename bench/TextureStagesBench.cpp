@@ -1,6 +1,6 @@
 // Each texture stage over a whole frame at its parameters' defaults (the
 // module switched on), and all four in their render order, at 1920 × 1080 and
-// 3840 × 2160, beside a copy of a frame of the same size.
+// 3840 × 2160.
 
 #include "BenchSupport.h"
 
@@ -11,7 +11,6 @@
 #include "modules/texture/TextureDefaults.h"
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -62,23 +61,11 @@ void stages(benchmark::State& state, int width, int height, int threads, typenam
     }
 }
 
-void copy(benchmark::State& state, int width, int height) {
-    const TexSurf source(0, width, height, 4), destination(0, width, height, 4);
-    for (auto _ : state) {
-        std::memcpy(destination.surface<float4>().handle, source.texture<float4>().handle,
-                    TexSurf::bytesFor(width, height, 4));
-        benchmark::ClobberMemory();
-    }
-}
-
 } // namespace
 
 void addTextureStageBenchmarks(int threads) {
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        std::string size = "/";
-        size += std::to_string(width) + "x" + std::to_string(height);
-        const std::string suffix = size + "/threads:" + std::to_string(threads);
-        if (threads == 1) add("memcpy" + size, copy, width, height);
+        const std::string suffix = sizeSuffix(width, height, threads);
         add("DiffusionStage" + suffix, stages<DiffusionStage>, width, height, threads, texture_defaults::diffusion());
         add("HalationStage" + suffix, stages<HalationStage>, width, height, threads, texture_defaults::halation());
         add("FreqSepStage" + suffix, stages<FreqSepStage>, width, height, threads, texture_defaults::freqSep());
