@@ -13,8 +13,19 @@
 #include <concepts>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace PAVO {
+
+/// f(std::true_type) or f(std::false_type), as `flag` is: a frame-wide choice
+/// made on the host becomes a kernel's compile-time constant.
+template <class F>
+void withFlag(bool flag, const F& f) {
+    if (flag)
+        f(std::true_type{});
+    else
+        f(std::false_type{});
+}
 
 /// The images every stage of a frame shares, owned by the device pipeline: the
 /// working image (ACEScct, AP1, edited in place), six four-channel scratch

@@ -25,6 +25,9 @@ struct Look {
     Arguments options;
 };
 
+/// A look shows as its name in test listings.
+void PrintTo(const Look& look, std::ostream* out) { *out << look.name; }
+
 /// The looks file: the input on the line named "input", then a look a line.
 struct LookTable {
     std::string input;

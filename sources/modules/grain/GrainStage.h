@@ -1,5 +1,5 @@
 #pragma once
-// The grain stage: noise layers on the grain grid, shuffled into two planes,
+// The grain stage: noise layers on the grain grid, blurred into two planes,
 // resampled to the frame and laid over it, weighted by an edge mask.
 
 #include "common/GPU/Filters/LanczosFilter.h"
@@ -13,11 +13,6 @@
 
 namespace PAVO {
 
-/// Fills the three noise layers of the grid (two channels each) from the
-/// frame's random set, blended with the previous set's noise when
-/// `temporalBlend` is above 0.
-void makeGrainNoise(gpu::Stream stream, const std::array<const TexSurf*, 3>& layers, const GrainRandoms& randoms,
-                    float temporalBlend);
 /// Lays the fine and coarse planes (at least the frame's size) over the linear
 /// working image, weighted by the blurred edge magnitudes in `edges`; the
 /// working image returns to ACEScct.
@@ -54,7 +49,6 @@ private:
     void makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid);
     void releaseGrid();
 
-    std::array<std::unique_ptr<TexSurf>, 3> layers_;
     std::array<std::unique_ptr<TexSurf>, 2> planes_;
     GaussianBank<3> layerBlurs_;
     GaussianBank<1> maskBlur_;
