@@ -197,10 +197,11 @@ PendingFile writePixels(const std::filesystem::path& path, const OIIO::ImageSpec
     if (error) throw HostError("cannot write " + path.string() + ": cannot make its folder: " + error.message());
     PendingFile pending(path);
     const auto failed = [&](const std::string& why) { return HostError("cannot write " + path.string() + ": " + why); };
-    auto output = OIIO::ImageOutput::create(path.string());
-    if (!output) throw failed(OIIO::geterror());
+    // The file outlives the writer, which may still write while it is destroyed.
     CheckedFile file(pending.temporary());
     if (!file.failure().empty()) throw failed(file.failure());
+    auto output = OIIO::ImageOutput::create(path.string());
+    if (!output) throw failed(OIIO::geterror());
     // Opened under the target's name, which reaches the file only where a format
     // records it (DPX headers): the same frame gives the same bytes in every run.
     const bool written = output->set_ioproxy(&file) && output->open(path.string(), spec) &&
