@@ -252,7 +252,8 @@ Rendering
 Progress goes to standard error: a live line on a terminal, else a line per frame.
 Files are written under a temporary name and renamed when complete, so no output
 file is ever left half-written.
-Exit status: 0 done, 1 the render, a file or a preset failed, 2 the command line is wrong.
+Exit status: 0 done, 1 the render, a file or a preset failed, 2 the command line is wrong,
+130 and 143 stopped by SIGINT and SIGTERM (unfinished files are removed first).
 
 Examples
   tessaline-render builtin:chart chart.exr --before-after chart_ba.png

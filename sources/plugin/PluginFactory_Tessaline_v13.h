@@ -56,7 +56,9 @@ public:
 private:
     void detectFilmLightHost();
     void fetchHostDialogs();
-    void makeUserFolders() const;
+    /// Makes the user folder; without a usable one the plug-in goes on without it.
+    void makeUserFolders();
+    void withoutUserFolder(const std::string& why);
 
     std::unique_ptr<PluginLog> logger_;
     std::unique_ptr<PresetLibrary> presetLibrary_;

@@ -269,6 +269,14 @@ TEST_F(RenderCommandTest, FailuresLeaveNothingBehind) {
         {{kChart, file("o.####.exr")}, 2, "--frames"},
         {{"--frames", "1-2", "--time", "3", kChart, file("o.####.exr")}, 2, "do not go together"},
         {{"--vram", "100", kChart, out}, 2, "--vram needs --filmlight"},
+        // A picture that would replace its frame, ranges too long for one run, padding too wide.
+        {{"--before-after", file("out.png"), kChart, file("out.png")}, 2, "names the output file"},
+        {{"--before-after", file("sub/../o.png"), kChart, file("./o.png")}, 2, "names the output file"},
+        {{"--frames", "1-100", "--before-after", file("o.##.png"), kChart, file("o.#.png")},
+         2,
+         "names the output file"},
+        {{"--frames", "1-2000000000", kChart, file("o.####.exr")}, 2, "one run renders at most 1000000"},
+        {{"--frames", "1-3", kChart, file("o." + std::string(32, '#') + ".exr")}, 2, "at most 16 are possible"},
         {{"--frobnicate", kChart, out}, 2, "unknown option --frobnicate"},
         {{kChart}, 2, "expected INPUT and OUTPUT"},
     };

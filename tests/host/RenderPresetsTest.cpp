@@ -236,11 +236,18 @@ TEST_F(RenderPresetsTest, ListsTheShippedLooksOfTheDrtTargetAndTheUserLooks) {
     }
 }
 
-TEST_F(RenderPresetsTest, MessagesOfTheRenderGoToStandardError) {
-    // Frames above 16K pass through, and the plug-in says why.
-    render::writeImage(file("wide.exr"), ofxhost::ImageBuffer(16385, 2), {}).commit();
-    ASSERT_EQ(run({"--quiet", file("wide.exr"), file("out.exr")}), 0) << err_.str();
-    EXPECT_EQ(err_.str(), "plug-in error: TESSALINE\n  Tessaline cannot render images with dimensions above 16K.\n");
+TEST_F(RenderPresetsTest, AFrameThePlugInRefusesFailsAndIsNotWritten) {
+    // The plug-in hands frames above 16K back unchanged and says why: the run
+    // passes its message on and writes nothing for that frame.
+    render::writeImage(file("in.0001.exr"), ofxhost::ImageBuffer(16, 2), {}).commit();
+    render::writeImage(file("in.0002.exr"), ofxhost::ImageBuffer(16385, 2), {}).commit();
+    EXPECT_EQ(run({"--quiet", file("in.0002.exr"), file("out.exr")}), 1) << err_.str();
+    EXPECT_EQ(err_.str(), "plug-in error: TESSALINE\n  Tessaline cannot render images with dimensions above 16K.\n"
+                          "tessaline-render: the plug-in refused it (see its message above); nothing was written for "
+                          "it\n");
+    EXPECT_EQ(run({"--quiet", "--frames", "1-2", file("in.####.exr"), file("out.####.exr")}), 1) << err_.str();
+    EXPECT_NE(err_.str().find("tessaline-render: frame 2: the plug-in refused it"), std::string::npos) << err_.str();
+    EXPECT_EQ(contents(), (Strings{"in.0001.exr", "in.0002.exr", "out.0001.exr"}));
 }
 
 TEST_F(RenderPresetsTest, CommandLinesThatDoNotFit) {

@@ -1,10 +1,12 @@
 #include "common/GPU/CPU/CpuRuntime.h"
 
 #include "common/GPU/Runtime.h"
+#include "common/Machine/MachineMemory.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -108,10 +110,19 @@ std::mutex launchMutex;
 
 struct Memory {
     std::mutex mutex;
-    size_t total = size_t{8} << 30;
+    /// The device memory tests pretend; otherwise the machine's, asked at each use.
+    std::optional<size_t> pretendedTotal;
     size_t used = 0;
     int failuresAsked = 0;
     std::optional<std::pair<size_t, size_t>> reported;
+
+    /// The images held plus what the machine can still give: a frame that
+    /// cannot fit fails as out of device memory instead of the system paging.
+    size_t total() const {
+        if (pretendedTotal) return *pretendedTotal;
+        const std::uint64_t room = allocatableMemory();
+        return used + static_cast<size_t>(std::min<std::uint64_t>(room, SIZE_MAX - used));
+    }
 };
 
 Memory& memory() {
@@ -164,7 +175,7 @@ unsigned threadCount() { return pool().size(); }
 
 void setMemoryTotal(size_t bytes) {
     std::lock_guard<std::mutex> lock(memory().mutex);
-    memory().total = bytes;
+    memory().pretendedTotal = bytes;
 }
 
 size_t usedBytes() {
@@ -200,7 +211,7 @@ bool reserve(size_t bytes) {
         --m.failuresAsked;
         return false;
     }
-    if (bytes > m.total - m.used) return false;
+    if (bytes > m.total() - m.used) return false;
     m.used += bytes;
     return true;
 }
@@ -230,7 +241,7 @@ int deviceProperties(int device, DeviceProperties& properties) {
     std::lock_guard<std::mutex> lock(cpu::memory().mutex);
     properties = DeviceProperties{};
     properties.name = "Tessaline CPU runtime";
-    properties.totalMemory = cpu::memory().total;
+    properties.totalMemory = cpu::memory().total();
     properties.multiProcessorCount = static_cast<int>(cpu::threadCount());
     // The limits the kernels are written for, as on a current GPU.
     properties.maxSurface2D[0] = properties.maxSurface2D[1] = cpu::kMaxImageExtent;
@@ -248,8 +259,8 @@ int memoryInfo(size_t& freeBytes, size_t& totalBytes) {
         freeBytes = m.reported->first;
         totalBytes = m.reported->second;
     } else {
-        totalBytes = m.total;
-        freeBytes = m.total - m.used;
+        totalBytes = m.total();
+        freeBytes = totalBytes - m.used;
     }
     return kSuccess;
 }

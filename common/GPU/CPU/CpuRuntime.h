@@ -39,7 +39,9 @@ public:
     BorrowedThreads& operator=(const BorrowedThreads&) = delete;
 };
 
-/// Device memory the runtime pretends to have; images beyond it fail as out of memory.
+/// Device memory the runtime pretends to have instead of the machine's (the
+/// images it holds plus what the machine can still give, see
+/// PAVO::allocatableMemory); images beyond it fail as out of memory.
 void setMemoryTotal(size_t bytes);
 /// Bytes of device memory the runtime's images hold now.
 size_t usedBytes();

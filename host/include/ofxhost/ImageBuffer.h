@@ -3,6 +3,7 @@
 #include <ofx/ofxImageEffect.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,16 @@ struct PixelFormat {
     bool operator==(const PixelFormat&) const = default;
 };
 
+/// The bytes of a width × height image of `bytesPerPixel`, counted in 64 bits;
+/// nothing when the count does not fit.
+std::optional<std::size_t> imageBytes(int width, int height, std::size_t bytesPerPixel);
+
 /// An image in host memory: rows packed without padding, bottom row first as
 /// OpenFX counts them (row y starts at y × rowBytes), zero-filled when made.
 class ImageBuffer {
 public:
+    /// Throws HostError for a side that is not positive or a byte count that
+    /// does not fit in 64 bits; std::bad_alloc when the memory is not there.
     ImageBuffer(int width, int height, PixelFormat format = {});
 
     int width() const { return width_; }
