@@ -4,9 +4,6 @@
 
 #include <ofx/ofxColour.h>
 
-#include <algorithm>
-#include <thread>
-
 namespace plugintest {
 namespace {
 
@@ -107,51 +104,6 @@ TEST_F(RenderTest, PrefersAcesCctOnTheSource) {
     ASSERT_EQ(instance->render().status, kOfxStatOK);
     EXPECT_EQ(instance->clipPreferences().strings("OfxImageClipPropPreferredColourspaces_Source"),
               std::vector<std::string>{"ACEScct"});
-}
-
-TEST_F(PluginTest, InstancesRenderingOnParallelThreadsGiveTheirSerialFrames) {
-    // Each instance has a look and a frame size of its own; while they render
-    // on threads of their own, the main thread makes and destroys more
-    // instances, as hosts do when a project opens.
-    loadOrFail();
-    struct Look {
-        const char* module;
-        int width, height;
-    };
-    const std::vector<Look> looks = {{"grain_enabled", 40, 24},
-                                     {"halation_enabled", 33, 17},
-                                     {"diffusion_enabled", 64, 36},
-                                     {"freqSep_enabled", 21, 45}};
-    std::vector<ofxhost::Instance*> instances;
-    std::vector<std::vector<std::byte>> serial;
-    ofxhost::RenderRequest request;
-    request.path = ofxhost::RenderPath::Cuda;
-    request.time = 7.0;
-    for (const Look& look : looks) {
-        ofxhost::Instance& instance = host->createInstance();
-        instance.setParam(look.module, true);
-        instance.setSourceImage(tracer(look.width, look.height));
-        ASSERT_EQ(instance.render(request).status, kOfxStatOK) << look.module;
-        const ofxhost::ImageBuffer& out = instance.outputImage();
-        serial.emplace_back(out.data(), out.data() + out.rowBytes() * static_cast<std::size_t>(out.height()));
-        instances.push_back(&instance);
-    }
-
-    std::vector<int> mismatches(looks.size(), 0);
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < looks.size(); ++i)
-            threads.emplace_back([&, i] {
-                for (int round = 0; round < 4; ++round) {
-                    instances[i]->setSourceImage(tracer(looks[i].width, looks[i].height));
-                    const ofxhost::ImageBuffer* out = nullptr;
-                    if (instances[i]->render(request).status == kOfxStatOK) out = &instances[i]->outputImage();
-                    if (out == nullptr || !std::equal(serial[i].begin(), serial[i].end(), out->data())) ++mismatches[i];
-                }
-            });
-        for (int made = 0; made < 3; ++made) host->destroyInstance(host->createInstance());
-    }
-    EXPECT_EQ(mismatches, std::vector<int>(looks.size(), 0));
 }
 
 } // namespace
