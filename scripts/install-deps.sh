@@ -15,7 +15,9 @@ packages=(build-essential cmake ninja-build git pkg-config clang-format
           # built against, GLFW and OpenGL are loaded at run time
           libimgui-dev libstb-dev libglfw3-dev
           # the dialog tests: a virtual X server with software OpenGL, input and screenshots
-          xvfb libgl1-mesa-dri xdotool x11-apps)
+          xvfb libgl1-mesa-dri xdotool x11-apps
+          # the colour cross-check: a Python environment with colour-science (from PyPI) in the build folder
+          python3-venv)
 
 missing=()
 for p in "${packages[@]}"; do
