@@ -161,8 +161,8 @@ TESSALINE_HD T linearToPq(const T& x) {
 // Rec.2100 HLG: the BT.2100 inverse OETF, which gives scene light E in 0..1,
 // scaled so that the HLG reference white (signal 0.75, where BT.2408 places
 // diffuse white) is scene-linear 1.0. An 18% grey card, which BT.2408 puts at
-// signal 0.38, then lands at 0.18 as on the camera encodings, and the signal's
-// peak 1.0 at 3.774.
+// signal 0.38, then lands at about 0.18 as on the camera encodings, and the
+// signal's peak 1.0 at 3.774.
 
 namespace hlg {
 inline constexpr double kA = 0.17883277;
