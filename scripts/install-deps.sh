@@ -17,7 +17,8 @@ packages=(build-essential cmake ninja-build git pkg-config clang-format
           dpkg-dev libstb-dev libglfw3-dev
           # the dialog tests: a virtual X server with software OpenGL, input and screenshots
           xvfb libgl1-mesa-dri xdotool x11-apps
-          # tessaline-opencue: a Python environment with PyOutline (from PyPI) in the build folder
+          # tessaline-opencue and the colour cross-check: Python environments (PyOutline,
+          # colour-science, from PyPI) in the build folder
           python3-venv)
 
 missing=()

@@ -56,16 +56,16 @@ cuda() {
 }
 
 sanitizers() {
-  # tessaline-opencue's tests run in the cpu stage.
+  # tessaline-opencue's tests and the colour-science cross-check (Python) run in the cpu stage.
   cmake -G Ninja -S . -B build-ci/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF \
-    -DTESSALINE_BUILD_FARM=OFF
+    -DTESSALINE_BUILD_FARM=OFF -DTESSALINE_PYTHON_TESTS=OFF
   cmake --build build-ci/asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-ci/asan --output-on-failure --timeout 600 -j"$jobs"
 }
 
 thread() {
   cmake -G Ninja -S . -B build-ci/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALINE_THREAD_SANITIZE=ON \
-    -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_FARM=OFF
+    -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_FARM=OFF -DTESSALINE_PYTHON_TESTS=OFF
   cmake --build build-ci/tsan -j"$jobs"
   TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build-ci/tsan --output-on-failure --timeout 600 -j"$jobs" --label-exclude display

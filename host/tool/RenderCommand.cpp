@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "CommandLine.h"
+#include "FileEncoding.h"
 #include "ImageFiles.h"
 #include "LookPresets.h"
 #include "ParamTable.h"
@@ -12,6 +13,7 @@
 #include <ofxhost/DescribeJson.h>
 #include <ofxhost/Host.h>
 #include <ofxhost/HostError.h>
+#include <ofxhost/ReducedImage.h>
 #include <ofxhost/Status.h>
 
 #include <algorithm>
@@ -186,6 +188,33 @@ void prepareLook(ofxhost::Instance& instance, BatchDialogs& dialogs, const Optio
     if (options.listPresets) writePresetMenus(out, instance);
 }
 
+constexpr const char* kEncodingParam = "colorManagement_cmsChoices";
+
+/// Renders the input as the encoding its file states, unless the command line
+/// sets one (or the plug-in has no such choice), and says which on `err`: one
+/// line, a note unless --quiet, a warning when the effect has no such encoding.
+void takeFileEncoding(ofxhost::Instance& instance, const Options& options, const std::string& file, std::ostream& err) {
+    const ofxhost::Param* param = instance.params().find(kEncodingParam);
+    const auto set = [](const auto& assignment) { return assignment.first == kEncodingParam; };
+    if (param == nullptr || std::any_of(options.sets.begin(), options.sets.end(), set)) return;
+    const std::optional<FileEncoding> stated = statedEncoding(file);
+    if (!stated) return;
+    const std::string choose = " (--set " + std::string(kEncodingParam) + "=... chooses another)\n";
+    if (stated->label.empty()) {
+        const std::vector<std::string> labels = stringsOf(*param, kOfxParamPropChoiceOption);
+        const int current = instance.paramAs<int>(kEncodingParam);
+        const std::string label = current >= 0 && current < static_cast<int>(labels.size()) ? labels[current] : "";
+        err << "tessaline-render: " << file << ": " << stated->statement << ", which no " << kEncodingParam
+            << " option is: rendered as \"" << label << "\"" << choose;
+        return;
+    }
+    requireOk(instance.setParam(kEncodingParam, parseParamText(*param, stated->label)),
+              "setting " + std::string(kEncodingParam));
+    if (!options.quiet)
+        err << "tessaline-render: " << file << ": " << stated->statement << ": rendered as \"" << stated->label << "\""
+            << choose;
+}
+
 /// A run without INPUT and OUTPUT: the look is exported or listed, nothing rendered.
 int lookOnly(const Options& options, std::ostream& out, std::ostream& err) {
     LoadedPlugin loaded(options, err);
@@ -235,6 +264,8 @@ struct RenderedFrame {
 
 RenderedFrame renderFrame(ofxhost::Instance& instance, const BatchDialogs& dialogs, const Options& options,
                           const FrameJob& job, LoadedImage source, std::ostream* report) {
+    // A reduced render gets the picture at its own size, as from a host's proxy.
+    if (options.renderScale < 1.0) source.image = ofxhost::areaReduced(source.image, options.renderScale);
     std::optional<ImageBuffer> before;
     if (job.beforeAfter) before = source.image;
     instance.setSourceImage(std::move(source.image));
@@ -287,6 +318,7 @@ int renderFrames(const Options& options, std::ostream& out, std::ostream& err, b
     requireInputFrames(options, jobs);
     const FrameSource source(options);
     prepareLook(instance, loaded.dialogs, options, out, jobs[0].time);
+    if (!options.chart) takeFileEncoding(instance, options, jobs[0].input, err);
 
     Progress progress(err, progressStyle(options, errIsTerminal), jobs.size());
     // Frame i+1 is read and frame i-1 written while frame i renders.

@@ -145,8 +145,8 @@ void resizeFrame(DevicePipeline& p, int width, int height) {
 
 void updateBuffers(DevicePipeline& p, int width, int height, const TessalineModulesSettings& s) {
     TESSALINE_CHECK_GPU(gpu::setDevice(p.device));
-    // Previews and thumbnails never touch the buffers.
-    if (s.reducedRender || s.thumbnailRender) return;
+    // Previews and thumbnails without textures never touch the buffers.
+    if (texturesSkipped(s)) return;
     const bool sizeChanged = width != p.width || height != p.height;
     p.resolutionFactor = s.globalSettings.resolutionFactor;
     if (sizeChanged) resizeFrame(p, width, height);
@@ -191,9 +191,9 @@ void passThroughCopy(gpu::Stream stream, const HostFrame& frame) {
     gpu::launch2D(stream, frame.width, frame.height, k_write_BuffToBuff{frame.sourceImage(), frame.destinationImage()});
 }
 
-/// Whether any texture stage runs: previews and thumbnails skip them all.
+/// Whether any texture stage runs: previews and thumbnails without textures skip them all.
 bool texturesRun(const DevicePipeline& p, const TessalineModulesSettings& s) {
-    if (s.reducedRender || s.thumbnailRender) return false;
+    if (texturesSkipped(s)) return false;
     for (const auto& stage : p.stages)
         if (stage->enabled(s)) return true;
     return false;

@@ -92,6 +92,7 @@ void TessalineProcessor::gatherSettings(double time, double requiredVram) {
     }
     settings.reducedRender = renderContext_.reducedRender;
     settings.thumbnailRender = renderContext_.thumbnailRender;
+    settings.globalSettings.resolutionFactor = frameResolutionFactor(settings.globalSettings, frameScale(settings));
     settings_ = settings;
     // The default stream (null) is a stream too: CUDA being on is what counts.
     if (cudaEnabled_ || rendersOnCpuRuntime()) {
@@ -99,6 +100,11 @@ void TessalineProcessor::gatherSettings(double time, double requiredVram) {
         createDevicePipeline(stream);
         initializationClearance(stream, requiredVram);
     }
+}
+
+FrameScale TessalineProcessor::frameScale(const TessalineModulesSettings& settings) const {
+    const double height = srcImg_ ? srcImg_->bounds().y2 - srcImg_->bounds().y1 : 0.0;
+    return {height, renderContext_.renderScale, isPreview(settings) && !texturesSkipped(settings)};
 }
 
 void TessalineProcessor::processImagesOpenCL() {

@@ -119,6 +119,29 @@ TEST_F(RenderPresetsTest, AnExportedLookLoadsBackAsItWas) {
     EXPECT_NE(bytesOf(file("with_look.exr")), bytesOf(file("plain.exr")));
 }
 
+TEST_F(RenderPresetsTest, ALookWrittenByAnOlderBuildLoadsUnchanged) {
+    // A shipped look, written before the footage encodings, "auto" resolution
+    // and textures in previews: every value it holds is loaded as it stands,
+    // and the new settings stay out of looks (so files keep their members).
+    const std::string shipped = std::string(TESSALINE_SHIPPED_PRESETS) + "/aces20/Gentle 35mm.xml";
+    ASSERT_EQ(run({"--quiet", "--preset", shipped, "--export-preset", file("again.xml")}), 0) << err_.str();
+    const Members before = membersOf(shipped), after = membersOf(file("again.xml"));
+    int values = 0;
+    for (const auto& [name, text] : before) {
+        const bool lookValue = name.rfind("freqSep_", 0) == 0 || name.rfind("halation_", 0) == 0 ||
+                               name.rfind("diffusion_", 0) == 0 || name.rfind("grain_", 0) == 0;
+        if (!lookValue) continue; // the file's own description: product, version, host, date
+        ++values;
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_EQ(after.at(name), text) << name;
+    }
+    EXPECT_GT(values, 10);
+    for (const auto& [name, text] : after) {
+        EXPECT_NE(name.rfind("colorManagement_", 0), 0u) << name;
+        EXPECT_NE(name.rfind("globalSettings_", 0), 0u) << name;
+    }
+}
+
 TEST_F(RenderPresetsTest, OneModulesPartLeavesTheOtherModulesAlone) {
     exportLook(kLook, "look.xml");
     exportLook(kOtherLook, "other.xml");
