@@ -22,14 +22,18 @@ std::size_t PixelFormat::bytesPerPixel() const {
     return static_cast<std::size_t>(componentCount()) * static_cast<std::size_t>(bytesPerComponent());
 }
 
-ImageBuffer::ImageBuffer(int width, int height, PixelFormat format)
-    : width_(width), height_(height), format_(std::move(format)) {
+ImageBuffer::ImageBuffer(int width, int height, PixelFormat format, ImageLayout layout)
+    : width_(width), height_(height), format_(std::move(format)), layout_(layout) {
     if (width <= 0 || height <= 0)
         throw HostError("image size " + std::to_string(width) + "x" + std::to_string(height) + " is empty");
     isFloat_ = format_.depth == kOfxBitDepthFloat;
     bytesPerPixel_ = format_.bytesPerPixel();
-    rowBytes_ = static_cast<std::size_t>(width) * bytesPerPixel_;
+    rowBytes_ = static_cast<std::size_t>(width) * bytesPerPixel_ + layout.rowPadding;
     bytes_.resize(rowBytes_ * static_cast<std::size_t>(height));
+}
+
+OfxRectI ImageBuffer::bounds() const {
+    return {layout_.origin.x, layout_.origin.y, layout_.origin.x + width_, layout_.origin.y + height_};
 }
 
 float* ImageBuffer::pixel(int x, int y) {
