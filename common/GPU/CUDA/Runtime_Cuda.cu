@@ -1,5 +1,7 @@
 #include "common/GPU/Runtime.h"
 
+#include "CudaArchitectures.h"
+
 #include <vector>
 
 namespace PAVO::gpu {
@@ -44,23 +46,21 @@ int checkDriver() {
     return driver / 1000 < CUDART_VERSION / 1000 ? cudaErrorInsufficientDriver : cudaSuccess;
 }
 
-int checkKernelImage([[maybe_unused]] int device) {
-#if defined(TESSALINE_CUDA_MACHINE_CODE)
+int checkKernelImage(int device) {
+    const std::vector<int> machineCode{TESSALINE_CUDA_MACHINE_CODE};
+    const std::vector<int> intermediateCode{TESSALINE_CUDA_INTERMEDIATE_CODE};
+    // Architectures not named by number: the launches tell.
+    if (machineCode.empty() && intermediateCode.empty()) return cudaSuccess;
     cudaDeviceProp p{};
     if (const cudaError_t status = cudaGetDeviceProperties(&p, device); status != cudaSuccess) return status;
-    // Architectures as CMake names them: 86 is compute capability 8.6.
     const int capability = p.major * 10 + p.minor;
     // Machine code runs on its generation from its own minor version on;
     // intermediate code is compiled by the driver for any newer device.
-    for (const int code : std::vector<int>{TESSALINE_CUDA_MACHINE_CODE})
+    for (const int code : machineCode)
         if (code / 10 == p.major && code <= capability) return cudaSuccess;
-    for (const int code : std::vector<int>{TESSALINE_CUDA_INTERMEDIATE_CODE})
+    for (const int code : intermediateCode)
         if (code <= capability) return cudaSuccess;
     return cudaErrorNoKernelImageForDevice;
-#else
-    // Architectures named otherwise (all, native): launches tell.
-    return cudaSuccess;
-#endif
 }
 
 int createEvent(Event& event) { return cudaEventCreateWithFlags(&event, cudaEventDisableTiming); }
