@@ -105,6 +105,7 @@ void PluginFactory_Tessaline_v13::load() {
             withoutUserFolder(e.what());
         }
     }
+    gpuRuns_ = checkGpuSupport();
 }
 
 void PluginFactory_Tessaline_v13::detectFilmLightHost() {
@@ -172,7 +173,9 @@ void PluginFactory_Tessaline_v13::describe(OFX::ImageEffectDescriptor& desc) {
     p.setInt(kOfxImageEffectPropSupportsMultipleClipPARs, 0);
     // A CPU build runs its kernels in host memory, so it offers the CUDA path
     // only to a host that hands it host memory (one that runs our CPU runtime).
-    if (kRunsOnRealCuda || OFX::hostSuites().description.cudaOnCpuRuntime) {
+    // Without a GPU that runs the kernels, hosts render on the CPU path, where
+    // the CPU renderer draws the frames.
+    if ((kRunsOnRealCuda || OFX::hostSuites().description.cudaOnCpuRuntime) && gpuRuns_) {
         p.setStringIfKnown(kOfxImageEffectPropCudaRenderSupported, "true");
         p.setStringIfKnown(kOfxImageEffectPropCudaStreamSupported, "true");
     }

@@ -70,6 +70,8 @@ private:
     std::string hostLabel_;
     bool hostIsBackground_ = false;
     std::string processRole_;
+    /// Whether a GPU of the machine runs this build's kernels (checked at load).
+    bool gpuRuns_ = false;
 };
 
 } // namespace PAVO

@@ -1,9 +1,7 @@
 #include "common/GPU/Filters/GaussianFilter.h"
 
 #include "common/GPU/Filters/GaussianPasses.h"
-#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Launch.h"
-#include "common/GPU/Runtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +83,6 @@ template <class T>
 void GaussianFilter::run(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const {
     if (plan_.factor == 0) {
         runGaussianPasses(stream, source, *set_->mainImage(), destination, plan_.taps);
-        TESSALINE_CHECK_GPU(gpu::lastError());
         return;
     }
     const int level = levelOf(plan_.factor);
@@ -99,14 +96,9 @@ void GaussianFilter::run(gpu::Stream stream, const TexSurf& source, const TexSur
 
     down(source, reduced(0));
     for (int i = 1; i <= level; ++i) down(reduced(i - 1), reduced(i));
-    TESSALINE_CHECK_GPU(gpu::lastError());
-
     runGaussianPasses(stream, reduced(level), reduced(level + 3), reduced(level), plan_.taps);
-    TESSALINE_CHECK_GPU(gpu::lastError());
-
     for (int i = level; i >= 1; --i) up(reduced(i), reduced(i - 1));
     up(reduced(0), destination);
-    TESSALINE_CHECK_GPU(gpu::lastError());
 }
 
 void sobelEdges(gpu::Stream stream, const TexSurf& source, const TexSurf& destination, float4 weights) {

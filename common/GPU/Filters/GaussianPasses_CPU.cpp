@@ -10,6 +10,7 @@
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Filters/GaussianPasses.h"
+#include "common/GPU/Launch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -214,22 +215,28 @@ void verticalPass(const gpu::Texture<T>& source, const gpu::Surface<T>& destinat
 }
 
 template <class T>
-void passes(const TexSurf& source, const TexSurf& intermediate, const TexSurf& destination, const GaussianTaps& taps) {
-    const NearWeights near(taps);
-    horizontalPass(source.texture<T>(), intermediate.surface<T>(), taps, near);
-    verticalPass(intermediate.texture<T>(), destination.surface<T>(), taps, near);
+void passes(gpu::Stream stream, const TexSurf& source, const TexSurf& intermediate, const TexSurf& destination,
+            const GaussianTaps& taps) {
+    // The views are taken now; the passes run in order with the stream's work.
+    gpu::cpu::enqueue(stream, [from = source.texture<T>(), across = intermediate.surface<T>(),
+                               between = intermediate.texture<T>(), to = destination.surface<T>(), taps] {
+        const NearWeights near(taps);
+        horizontalPass(from, across, taps, near);
+        verticalPass(between, to, taps, near);
+    });
+    gpu::checkLaunch();
 }
 
 } // namespace
 
-void runGaussianPasses(gpu::Stream, const TexSurf& source, const TexSurf& intermediate, const TexSurf& destination,
-                       const GaussianTaps& taps) {
+void runGaussianPasses(gpu::Stream stream, const TexSurf& source, const TexSurf& intermediate,
+                       const TexSurf& destination, const GaussianTaps& taps) {
     if (source.channels() == 1)
-        passes<float>(source, intermediate, destination, taps);
+        passes<float>(stream, source, intermediate, destination, taps);
     else if (source.channels() == 2)
-        passes<float2>(source, intermediate, destination, taps);
+        passes<float2>(stream, source, intermediate, destination, taps);
     else
-        passes<float4>(source, intermediate, destination, taps);
+        passes<float4>(stream, source, intermediate, destination, taps);
 }
 
 } // namespace PAVO

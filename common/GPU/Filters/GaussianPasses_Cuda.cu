@@ -4,7 +4,7 @@
 // the tile once per side and extra tile.
 
 #include "common/GPU/Filters/GaussianPasses.h"
-#include "common/GPU/GpuErrors.h"
+#include "common/GPU/Launch.h"
 
 namespace PAVO {
 
@@ -105,13 +105,13 @@ void passes(gpu::Stream stream, const TexSurf& source, const TexSurf& intermedia
     const int width = source.width(), height = source.height();
     const size_t shared = kTileElements * sizeof(T);
     const dim3 horizontal((width + kGaussianTile - 1) / kGaussianTile, height, 1);
-    k_gaussianFilterH<T>
-        <<<horizontal, kGaussianTile, shared, stream>>>(source.texture<T>(), intermediate.surface<T>(), taps);
-    TESSALINE_CHECK_GPU(cudaGetLastError());
+    gpu::launchKernel(k_gaussianFilterH<T>, horizontal, kGaussianTile, shared, stream, source.texture<T>(),
+                      intermediate.surface<T>(), taps);
+    gpu::checkLaunch();
     const dim3 vertical((height + kGaussianTile - 1) / kGaussianTile, width, 1);
-    k_gaussianFilterV<T>
-        <<<vertical, kGaussianTile, shared, stream>>>(intermediate.texture<T>(), destination.surface<T>(), taps);
-    TESSALINE_CHECK_GPU(cudaGetLastError());
+    gpu::launchKernel(k_gaussianFilterV<T>, vertical, kGaussianTile, shared, stream, intermediate.texture<T>(),
+                      destination.surface<T>(), taps);
+    gpu::checkLaunch();
 }
 
 } // namespace
