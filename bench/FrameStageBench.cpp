@@ -1,10 +1,12 @@
 // The input and output stages of a frame (k_initModule, k_outModule) on the
 // CPU runtime, for the working encoding, ARRI LogC3 and LogC3 with the gamut
-// compression.
+// compression, and the footage encodings whose curves are not of the camera
+// curves' form (sRGB, PQ, HLG).
 
 #include "BenchSupport.h"
 
 #include "engine/FrameStage.h"
+#include "modules/colorManagement/FootageEncodings.h"
 
 namespace bench {
 
@@ -19,9 +21,8 @@ struct Colour {
     ColorManagementSettings settings;
 };
 const Colour kColours[] = {
-    {"ACEScct", {0, false}},
-    {"LogC3", {kLogC3, false}},
-    {"LogC3+gamutCompression", {kLogC3, true}},
+    {"ACEScct", {0, false}},  {"LogC3", {kLogC3, false}},  {"LogC3+gamutCompression", {kLogC3, true}},
+    {"sRGB", {kSrgb, false}}, {"PQ", {kRec2100Pq, false}}, {"HLG", {kRec2100Hlg, false}},
 };
 
 HostFrame hostFrame(Frame& f) { return {kWidth, kHeight, f.sourcePixels(), f.destinationPixels()}; }

@@ -2,8 +2,10 @@
 # Builds the configurations CI checks and runs the tests, in stages:
 #   cpu         the CPU back end with all tests (unit, through our host, tessaline-opencue's), optimised as
 #               users build it (scripts/demo.sh, the README), so that -O3-only warnings fail here,
-#   cuda        the CUDA back end, compiled and linked with nvcc (no GPU here runs it); its
-#               bundle's CPU renderer must render as a CPU bundle does,
+#   cuda        the CUDA back end, compiled and linked with nvcc (no GPU here runs it); every
+#               kernel's registers and shared memory are printed for every architecture built
+#               and must fit its block size; its bundle's CPU renderer must render as a CPU
+#               bundle does,
 #   sanitizers  the unit and host tests under address and undefined-behaviour sanitizers,
 #   thread      the unit, engine and host tests under the thread sanitizer (suppressions only
 #               for the image library's own threads: tests/tsan.supp),
@@ -42,10 +44,13 @@ cuda() {
     echo "skipped: nvcc is not installed"
     return 0
   fi
+  # ptxas reports each kernel's resources; the launcher keeps each object's report.
   cmake -G Ninja -S . -B build-ci/cuda -DCMAKE_BUILD_TYPE=Release -DTESSALINE_GPU_BACKEND=cuda \
     -DCMAKE_CUDA_COMPILER="$nvcc" -DCMAKE_CUDA_ARCHITECTURES=86 -DTESSALINE_BUILD_TESTS=OFF -DTESSALINE_BUILD_BENCH=OFF \
-    -DTESSALINE_BUILD_FARM=OFF
+    -DTESSALINE_BUILD_FARM=OFF -DCMAKE_CUDA_FLAGS=-Xptxas=-v \
+    -DCMAKE_CUDA_COMPILER_LAUNCHER="$PWD/scripts/kernel-resources.sh;record"
   cmake --build build-ci/cuda -j"$jobs"
+  scripts/kernel-resources.sh check build-ci/cuda
   # A host without CUDA gets from the CUDA bundle, through the CPU renderer it
   # carries, the very frame a CPU bundle renders.
   local look=(-q --host ofx14 --set "preset_global=[PAVO] Gentle 35mm" builtin:chart:320x180)
@@ -56,16 +61,16 @@ cuda() {
 }
 
 sanitizers() {
-  # tessaline-opencue's tests run in the cpu stage.
+  # tessaline-opencue's tests and the colour-science cross-check (Python) run in the cpu stage.
   cmake -G Ninja -S . -B build-ci/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON -DTESSALINE_BUILD_BENCH=OFF \
-    -DTESSALINE_BUILD_FARM=OFF
+    -DTESSALINE_BUILD_FARM=OFF -DTESSALINE_PYTHON_TESTS=OFF
   cmake --build build-ci/asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-ci/asan --output-on-failure --timeout 600 -j"$jobs"
 }
 
 thread() {
   cmake -G Ninja -S . -B build-ci/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALINE_THREAD_SANITIZE=ON \
-    -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_FARM=OFF
+    -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_FARM=OFF -DTESSALINE_PYTHON_TESTS=OFF
   cmake --build build-ci/tsan -j"$jobs"
   TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build-ci/tsan --output-on-failure --timeout 600 -j"$jobs" --label-exclude display

@@ -37,6 +37,7 @@ CudaMemoryException::CudaMemoryException(int code, const std::string& context, c
 
 void checkCudaError(int code, const char* file, int line) {
     if (code == gpu::kSuccess) return;
+    gpu::lastError(); // consumed here
     char when[64] = "";
     const std::time_t now = std::time(nullptr);
     ctime_r(&now, when);
@@ -45,6 +46,12 @@ void checkCudaError(int code, const char* file, int line) {
     gpu::logLine(gpu::LogLevel::Error, "CUDA [" + stamp + "]: " + std::to_string(code) + " " + gpu::errorName(code) +
                                            " > " + gpu::errorString(code) + "\nIn file " + fileNameOf(file) +
                                            " on line " + std::to_string(line) + ".\n");
+}
+
+void requireGpuSuccess(int code, const std::string& context, const char* file, int line) {
+    if (code == gpu::kSuccess) return;
+    checkCudaError(code, file, line);
+    throw CudaMemoryException(code, context, fileNameOf(file), line);
 }
 
 } // namespace PAVO

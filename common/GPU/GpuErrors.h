@@ -27,8 +27,14 @@ private:
     std::string userMessage_;
 };
 
-/// Logs a failed GPU call (any code but 0) and returns: launch errors never stop a frame.
+/// Logs a failed GPU call (any code but 0) and returns. The failure is
+/// consumed: the calling thread's last error is cleared, so that the next
+/// launch does not report it as its own.
 void checkCudaError(int code, const char* file, int line);
+
+/// As checkCudaError, then throws CudaMemoryException(code, context, file,
+/// line) for a failure: a failed launch or runtime call ends the frame.
+void requireGpuSuccess(int code, const std::string& context, const char* file, int line);
 
 /// The file name after the last slash or backslash.
 const char* fileNameOf(const char* path);
@@ -36,3 +42,5 @@ const char* fileNameOf(const char* path);
 } // namespace PAVO
 
 #define TESSALINE_CHECK_GPU(code) ::PAVO::checkCudaError(static_cast<int>(code), __FILE__, __LINE__)
+#define TESSALINE_REQUIRE_GPU(code, context)                                                                           \
+    ::PAVO::requireGpuSuccess(static_cast<int>(code), context, __FILE__, __LINE__)

@@ -13,12 +13,12 @@ using Doubles = std::vector<double>;
 using Pointers = std::vector<void*>;
 
 // Only a 1.5 host knows the GPU render flags.
-void defineGpuFlags(PropertySet& args, RenderPath path, const HostOptions& options) {
+void defineGpuFlags(PropertySet& args, const RenderRequest& request, RenderPath path, const HostOptions& options) {
     if (!options.atLeast15()) return;
     args.define(kOfxImageEffectPropOpenCLEnabled, Ints{path == RenderPath::OpenCL ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropCudaEnabled, Ints{path == RenderPath::Cuda ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropMetalEnabled, Ints{0}, 1);
-    if (path == RenderPath::Cuda) args.define(kOfxImageEffectPropCudaStream, Pointers{nullptr}, 1);
+    if (path == RenderPath::Cuda) args.define(kOfxImageEffectPropCudaStream, Pointers{request.cudaStream}, 1);
     if (path == RenderPath::OpenCL) args.define(kOfxImageEffectPropOpenCLCommandQueue, Pointers{nullptr}, 1);
 }
 
@@ -40,7 +40,7 @@ PropertySet renderArguments(const RenderRequest& request, RenderPath path, const
     args.define(kOfxImageEffectPropSequentialRenderStatus, Ints{request.sequential ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropInteractiveRenderStatus, Ints{request.interactive ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropRenderQualityDraft, Ints{request.draft ? 1 : 0}, 1);
-    defineGpuFlags(args, path, options);
+    defineGpuFlags(args, request, path, options);
     if (request.thumbnailArgument) args.define(kOfxImageEffectPropThumbnailRender, Ints{1}, 1);
     if (options.filmLight)
         args.define(kOfxImageEffectPropNoSpatialAwareness, Strings{request.noSpatialAwareness ? "true" : "false"}, 1);
@@ -55,7 +55,7 @@ PropertySet sequenceArguments(const RenderRequest& request, RenderPath path, con
     defineScale(args, request);
     args.define(kOfxImageEffectPropSequentialRenderStatus, Ints{request.sequential ? 1 : 0}, 1);
     args.define(kOfxImageEffectPropInteractiveRenderStatus, Ints{request.interactive ? 1 : 0}, 1);
-    defineGpuFlags(args, path, options);
+    defineGpuFlags(args, request, path, options);
     return args;
 }
 

@@ -81,7 +81,8 @@ std::optional<ImageBuffer> Clip::detach() {
 PropertySet* Clip::lendImage(OfxPointD renderScale) {
     if (!image_) return nullptr;
     auto image = std::make_unique<PropertySet>();
-    const Ints bounds{0, 0, image_->width(), image_->height()};
+    const OfxRectI b = image_->bounds();
+    const Ints bounds{b.x1, b.y1, b.x2, b.y2};
     image->define(kOfxPropType, Strings{kOfxTypeImage}, 1);
     image->define(kOfxImageEffectPropPixelDepth, Strings{format_.depth}, 1);
     image->define(kOfxImageEffectPropComponents, Strings{format_.components}, 1);

@@ -22,14 +22,33 @@ std::size_t PixelFormat::bytesPerPixel() const {
     return static_cast<std::size_t>(componentCount()) * static_cast<std::size_t>(bytesPerComponent());
 }
 
-ImageBuffer::ImageBuffer(int width, int height, PixelFormat format)
-    : width_(width), height_(height), format_(std::move(format)) {
-    if (width <= 0 || height <= 0)
-        throw HostError("image size " + std::to_string(width) + "x" + std::to_string(height) + " is empty");
+std::optional<std::size_t> imageBytes(int width, int height, std::size_t bytesPerPixel) {
+    std::size_t row = 0, total = 0;
+    if (width < 0 || height < 0 || __builtin_mul_overflow(static_cast<std::size_t>(width), bytesPerPixel, &row) ||
+        __builtin_mul_overflow(row, static_cast<std::size_t>(height), &total))
+        return std::nullopt;
+    return total;
+}
+
+ImageBuffer::ImageBuffer(int width, int height, PixelFormat format, ImageLayout layout)
+    : width_(width), height_(height), format_(std::move(format)), layout_(layout) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width <= 0 || height <= 0) throw HostError("image size " + size + " is empty");
     isFloat_ = format_.depth == kOfxBitDepthFloat;
     bytesPerPixel_ = format_.bytesPerPixel();
-    rowBytes_ = static_cast<std::size_t>(width) * bytesPerPixel_;
-    bytes_.resize(rowBytes_ * static_cast<std::size_t>(height));
+    // Rows with their padding, counted in 64 bits.
+    std::size_t paddedRow = 0;
+    const std::optional<std::size_t> row = imageBytes(width, 1, bytesPerPixel_);
+    const std::optional<std::size_t> bytes = row && !__builtin_add_overflow(*row, layout.rowPadding, &paddedRow)
+                                                 ? imageBytes(1, height, paddedRow)
+                                                 : std::nullopt;
+    if (!bytes) throw HostError("image size " + size + " needs more bytes than 64 bits can count");
+    rowBytes_ = paddedRow;
+    bytes_.resize(*bytes);
+}
+
+OfxRectI ImageBuffer::bounds() const {
+    return {layout_.origin.x, layout_.origin.y, layout_.origin.x + width_, layout_.origin.y + height_};
 }
 
 float* ImageBuffer::pixel(int x, int y) {

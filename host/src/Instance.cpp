@@ -233,11 +233,27 @@ RenderPath Instance::resolve(RenderPath path) const {
     return declared ? RenderPath::Cuda : RenderPath::Cpu;
 }
 
+void Instance::setOutputLayout(int width, int height, ImageLayout layout) {
+    outputWidth_ = width;
+    outputHeight_ = height;
+    outputLayout_ = layout;
+}
+
+ImageBuffer Instance::newOutputImage(const ImageBuffer& source) const {
+    const PixelFormat& format = requireClip(kOfxImageEffectOutputClipName).format();
+    if (outputWidth_ > 0) return ImageBuffer(outputWidth_, outputHeight_, format, outputLayout_);
+    return ImageBuffer(source.width(), source.height(), format, {source.layout().origin, 0});
+}
+
 OfxRectI Instance::windowOf(const RenderRequest& request) const {
     if (request.window) return *request.window;
     const ImageBuffer* source = requireClip(kOfxImageEffectSimpleSourceClipName).image();
     if (source == nullptr) throw HostError("no render window and no source image to take it from");
-    return {0, 0, source->width(), source->height()};
+    if (outputWidth_ > 0) {
+        const OfxPointI origin = outputLayout_.origin;
+        return {origin.x, origin.y, origin.x + outputWidth_, origin.y + outputHeight_};
+    }
+    return source->bounds();
 }
 
 void Instance::recordClipPreferences() {
@@ -251,7 +267,7 @@ RenderResult Instance::render(const RenderRequest& request) {
     Clip& output = requireClip(kOfxImageEffectOutputClipName);
     const ImageBuffer* sourceImage = source.image();
     if (sourceImage == nullptr) throw HostError("no source image to render");
-    output.attach(ImageBuffer(sourceImage->width(), sourceImage->height(), output.format()));
+    output.attach(newOutputImage(*sourceImage));
     hasRendered_ = true;
 
     const RenderResult planned{kOfxStatOK, resolve(request.path)};

@@ -4,6 +4,7 @@
 #include "Suites.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -19,6 +20,8 @@ std::set<void*> gBlocks;
 OfxStatus memoryAlloc(void*, size_t nBytes, void** allocatedData) {
     return guarded([&] {
         if (allocatedData == nullptr) return kOfxStatErrValue;
+        // A count this large would wrap when rounded up and hand out a small block.
+        if (nBytes > SIZE_MAX - kAlignment) return kOfxStatErrMemory;
         const std::size_t rounded = (std::max<std::size_t>(nBytes, 1) + kAlignment - 1) / kAlignment * kAlignment;
         void* data = std::aligned_alloc(kAlignment, rounded);
         if (data == nullptr) return kOfxStatErrMemory;

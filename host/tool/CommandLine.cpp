@@ -198,8 +198,12 @@ Applies the Tessaline OpenFX effect to an image or a numbered image sequence,
 loading the bundle as a grading application does.
 
 Input and output
-  INPUT                 an EXR, DPX, TIFF or PNG image, or builtin:chart (a test chart,
-                        1920x1080; builtin:chart:3840x2160 makes it that size)
+  INPUT                 an EXR, DPX, TIFF, PNG or JPEG image, or builtin:chart (a test
+                        chart, 1920x1080; builtin:chart:3840x2160 makes it that size);
+                        a file is rendered as the colour encoding it states (its
+                        colour-space metadata; 8-bit PNG, JPEG and TIFF files without
+                        it as sRGB), said on standard error, unless --set
+                        colorManagement_cmsChoices=... chooses one
   OUTPUT                .exr (lossless PIZ compression), .dpx, .tif/.tiff or .png;
                         missing folders are made
   --frames A-B[xSTEP]   render frames A to B (every STEP-th); INPUT and OUTPUT may hold
@@ -235,7 +239,9 @@ Looks
 
 Rendering
   --time T              render time of a single frame (default 0)
-  --render-scale S      render scale in (0, 1] (default 1)
+  --render-scale S      render scale in (0, 1] (default 1): the input is reduced to
+                        that size (area-filtered), as a host's proxy, and the output
+                        written at it
   --thumbnail           render as a thumbnail
   --cpu-host            render on the plain CPU path instead of the GPU path (which
                         this host runs on the plug-in's CPU runtime)
@@ -252,7 +258,8 @@ Rendering
 Progress goes to standard error: a live line on a terminal, else a line per frame.
 Files are written under a temporary name and renamed when complete, so no output
 file is ever left half-written.
-Exit status: 0 done, 1 the render, a file or a preset failed, 2 the command line is wrong.
+Exit status: 0 done, 1 the render, a file or a preset failed, 2 the command line is wrong,
+130 and 143 stopped by SIGINT and SIGTERM (unfinished files are removed first).
 
 Examples
   tessaline-render builtin:chart chart.exr --before-after chart_ba.png

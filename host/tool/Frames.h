@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,25 +8,35 @@
 
 namespace render {
 
+/// The most frames one run renders; longer ranges are split into chunks.
+inline constexpr long long kMaxFrames = 1000000;
+
+/// The most digits a frame number placeholder pads to.
+inline constexpr int kMaxFrameDigits = 16;
+
 /// The frames of --frames A-B[xSTEP]: first to last (inclusive) every step.
+/// The frames are worked out one at a time, never listed.
 struct FrameRange {
     int first = 0;
     int last = 0;
     int step = 1;
 
-    /// The frame numbers in rendering order.
-    std::vector<int> frames() const;
+    /// How many frames the range holds.
+    std::size_t count() const;
+    /// The frame at `index` (below count()) in rendering order.
+    int at(std::size_t index) const;
 };
 
-/// Reads "A", "A-B" or "A-BxSTEP" (A and B may be negative, A <= B, STEP >= 1);
-/// throws UsageError.
+/// Reads "A", "A-B" or "A-BxSTEP" (A and B may be negative, A <= B, STEP >= 1,
+/// at most kMaxFrames frames); throws UsageError.
 FrameRange parseFrameRange(std::string_view text);
 
 /// A file name with a frame number placeholder: a run of '#' (padded to as many
 /// digits as there are '#') or printf's %d / %0Nd.
 class FramePattern {
 public:
-    /// The first placeholder in `text`; nothing when it has none.
+    /// The first placeholder in `text`; nothing when it has none. Throws
+    /// UsageError for a placeholder wider than kMaxFrameDigits.
     static std::optional<FramePattern> find(const std::string& text);
 
     /// The file name of one frame; negative frames keep their sign before the padding ("-007").

@@ -1,13 +1,21 @@
 #include "ImageFiles.h"
 
+#include "common/Machine/MachineMemory.h"
 #include <ofxhost/HostError.h>
 
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,15 +31,6 @@ std::string lowerExtension(const std::filesystem::path& path) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
-}
-
-/// A name in the target's folder that no other process uses, with the target's extension.
-std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
-    std::string name = ".";
-    name += target.stem().string();
-    name += ".tmp-" + std::to_string(getpid());
-    name += target.extension().string();
-    return target.parent_path() / name;
 }
 
 OIIO::TypeDesc typeDesc(SampleType type) {
@@ -92,38 +91,153 @@ FileLayout layoutOf(const OIIO::ImageSpec& spec, int channels) {
     return layout;
 }
 
+std::string sizeText(const OIIO::ImageSpec& spec) {
+    return std::to_string(spec.width) + " x " + std::to_string(spec.height);
+}
+
+std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
+
+/// Refuses, through `failed`, a file whose pixels held `copies` times as RGBA
+/// float images need more memory than the machine can give: its header is all
+/// that has been read, and nothing is allocated for it.
+template <class Failure>
+void requireMemoryFor(const OIIO::ImageSpec& spec, int copies, const Failure& failed) {
+    const std::optional<std::size_t> image = ofxhost::imageBytes(spec.width, spec.height, 4 * sizeof(float));
+    std::size_t need = 0;
+    if (!image || __builtin_mul_overflow(*image, static_cast<std::size_t>(std::max(copies, 1)), &need))
+        throw failed("its " + sizeText(spec) + " pixels need more memory than 64 bits can count");
+    const std::uint64_t room = PAVO::allocatableMemory();
+    if (need > room)
+        throw failed("its " + sizeText(spec) + " pixels need " + megabytes(need) +
+                     (copies > 1 ? " (" + std::to_string(copies) + " images of " + megabytes(*image) + ")" : "") +
+                     ", more than the " + megabytes(room) + " this machine can give");
+}
+
+/// The bytes an image library writes, passed to a file descriptor with every
+/// result checked. OpenImageIO's writers do not all look at what the system
+/// reports (its PNG writer ignores a failed close), so a full disk would
+/// otherwise leave a short file that looks written.
+class CheckedFile final : public OIIO::Filesystem::IOProxy {
+public:
+    explicit CheckedFile(const std::filesystem::path& path)
+        : IOProxy(path.string(), Write),
+          // Read access too: TIFF writers may read back what they wrote.
+          fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+        if (fd_ < 0) fail(errno);
+    }
+    ~CheckedFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+
+    const char* proxytype() const override { return "checked file"; }
+    size_t write(const void* data, size_t size) override {
+        const size_t written = pwrite(data, size, m_pos);
+        m_pos += static_cast<int64_t>(written);
+        return written;
+    }
+    size_t pwrite(const void* data, size_t size, int64_t offset) override {
+        size_t done = 0;
+        while (fd_ >= 0 && failure_.empty() && done < size) {
+            const ssize_t put = ::pwrite(fd_, static_cast<const char*>(data) + done, size - done,
+                                         static_cast<off_t>(offset + static_cast<int64_t>(done)));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                fail(put < 0 ? errno : ENOSPC);
+                break;
+            }
+            done += static_cast<size_t>(put);
+        }
+        end_ = std::max(end_, offset + static_cast<int64_t>(done));
+        return done;
+    }
+    size_t read(void* data, size_t size) override {
+        const size_t got = pread(data, size, m_pos);
+        m_pos += static_cast<int64_t>(got);
+        return got;
+    }
+    size_t pread(void* data, size_t size, int64_t offset) override {
+        const ssize_t got = fd_ >= 0 ? ::pread(fd_, data, size, static_cast<off_t>(offset)) : -1;
+        return got > 0 ? static_cast<size_t>(got) : 0;
+    }
+    size_t size() const override { return static_cast<size_t>(end_); }
+
+    /// The first failure so far; empty while every byte has been written.
+    const std::string& failure() const { return failure_; }
+
+    /// Puts the file on the disk and closes it: "" when all of it is there,
+    /// else why not (a delayed write error, or a file shorter than written).
+    std::string finish() {
+        struct stat written {};
+        if (failure_.empty() && ::fsync(fd_) != 0) fail(errno);
+        if (failure_.empty() && ::fstat(fd_, &written) == 0 && written.st_size != end_)
+            failure_ =
+                "the file holds " + std::to_string(written.st_size) + " of its " + std::to_string(end_) + " bytes";
+        if (::close(fd_) != 0 && failure_.empty()) fail(errno);
+        fd_ = -1;
+        return failure_;
+    }
+
+private:
+    void fail(int number) {
+        if (failure_.empty()) failure_ = std::strerror(number);
+    }
+
+    int fd_;
+    int64_t end_ = 0;
+    std::string failure_;
+};
+
 /// Writes pixels given top row first with the given pixel and row strides (a negative row stride flips).
 PendingFile writePixels(const std::filesystem::path& path, const OIIO::ImageSpec& spec, OIIO::TypeDesc dataType,
                         const void* firstRow, OIIO::stride_t pixelStride, OIIO::stride_t rowStride) {
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
     if (error) throw HostError("cannot write " + path.string() + ": cannot make its folder: " + error.message());
-    const std::filesystem::path temporary = temporaryBeside(path);
-    PendingFile pending(temporary, path);
-    auto output = OIIO::ImageOutput::create(temporary.string());
-    if (!output) throw HostError("cannot write " + path.string() + ": " + OIIO::geterror());
-    const bool written = output->open(temporary.string(), spec) &&
+    PendingFile pending(path);
+    const auto failed = [&](const std::string& why) { return HostError("cannot write " + path.string() + ": " + why); };
+    // The file outlives the writer, which may still write while it is destroyed.
+    CheckedFile file(pending.temporary());
+    if (!file.failure().empty()) throw failed(file.failure());
+    auto output = OIIO::ImageOutput::create(path.string());
+    if (!output) throw failed(OIIO::geterror());
+    // Opened under the target's name, which reaches the file only where a format
+    // records it (DPX headers): the same frame gives the same bytes in every run.
+    const bool written = output->set_ioproxy(&file) && output->open(path.string(), spec) &&
                          output->write_image(dataType, firstRow, pixelStride, rowStride) && output->close();
-    if (!written) throw HostError("cannot write " + path.string() + ": " + output->geterror());
+    // What the system said is clearer than the library's account of it.
+    if (!written) throw failed(file.failure().empty() ? output->geterror() : file.failure());
+    if (const std::string failure = file.finish(); !failure.empty()) throw failed(failure);
     return pending;
 }
 
 } // namespace
 
-LoadedImage readImage(const std::filesystem::path& path) {
+LoadedImage readImage(const std::filesystem::path& path, int copies) {
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     auto input = OIIO::ImageInput::open(path.string(), &config);
-    if (!input) throw HostError("cannot read " + path.string() + ": " + OIIO::geterror());
+    const auto failed = [&](const std::string& why) { return HostError("cannot read " + path.string() + ": " + why); };
+    if (!input) throw failed(OIIO::geterror());
     const OIIO::ImageSpec& spec = input->spec();
+    if (spec.depth > 1 || spec.deep) throw failed("volume and deep images are not supported");
+    requireMemoryFor(spec, copies, failed);
     const int channels = std::min(spec.nchannels, 4);
-    ImageBuffer image(spec.width, spec.height);
-    // Straight into the RGBA buffer: the file's channels at the front of each
-    // pixel, its top row into OpenFX's last row.
-    const auto rowBytes = static_cast<OIIO::stride_t>(image.rowBytes());
-    if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, image.pixel(0, spec.height - 1), 4 * sizeof(float),
-                           -rowBytes))
-        throw HostError("cannot read " + path.string() + ": " + input->geterror());
+    std::optional<ImageBuffer> read;
+    try {
+        read.emplace(spec.width, spec.height);
+        ImageBuffer& image = *read;
+        // Straight into the RGBA buffer: the file's channels at the front of each
+        // pixel, its top row into OpenFX's last row.
+        const auto rowBytes = static_cast<OIIO::stride_t>(image.rowBytes());
+        if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, image.pixel(0, spec.height - 1),
+                               4 * sizeof(float), -rowBytes))
+            throw failed(input->geterror());
+    } catch (const std::bad_alloc&) {
+        throw failed("there is not enough memory for its " + sizeText(spec) + " pixels");
+    }
+    ImageBuffer image = std::move(*read);
 
     auto* pixels = reinterpret_cast<float*>(image.data());
     const std::size_t count = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height);
@@ -181,28 +295,6 @@ void requirePngName(const std::filesystem::path& path) {
     if (lowerExtension(path) != ".png") throw UsageError("the before/after picture is a PNG, not " + path.string());
 }
 
-PendingFile::PendingFile(std::filesystem::path temporary, std::filesystem::path target)
-    : temporary_(std::move(temporary)), target_(std::move(target)) {}
-
-PendingFile::PendingFile(PendingFile&& other) noexcept
-    : temporary_(std::move(other.temporary_)), target_(std::move(other.target_)) {
-    other.temporary_.clear();
-}
-
-PendingFile::~PendingFile() {
-    if (!temporary_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary_, ignored);
-    }
-}
-
-void PendingFile::commit() {
-    std::error_code error;
-    std::filesystem::rename(temporary_, target_, error);
-    if (error) throw HostError("cannot write " + target_.string() + ": " + error.message());
-    temporary_.clear();
-}
-
 PendingFile writeImage(const std::filesystem::path& path, const ImageBuffer& image, const FileLayout& layout) {
     if (image.format() != ofxhost::PixelFormat{}) throw HostError("only RGBA float images can be written");
     OIIO::ImageSpec spec(image.width(), image.height(), layout.channels, typeDesc(layout.type));
@@ -223,9 +315,13 @@ PendingFile writeImage(const std::filesystem::path& path, const ImageBuffer& ima
 
 PendingFile writeBeforeAfter(const std::filesystem::path& path, const ImageBuffer& before, const ImageBuffer& after) {
     requirePngName(path);
-    const int width = before.width() + after.width();
     const int height = std::max(before.height(), after.height());
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3, 0);
+    int width = 0;
+    std::optional<std::size_t> bytes;
+    if (__builtin_add_overflow(before.width(), after.width(), &width) ||
+        !(bytes = ofxhost::imageBytes(width, height, 3)))
+        throw HostError("cannot write " + path.string() + ": two pictures of this size do not fit side by side");
+    std::vector<std::uint8_t> pixels(*bytes, 0);
     const auto paste = [&](const ImageBuffer& image, int left) {
         for (int row = 0; row < image.height(); ++row) {
             for (int x = 0; x < image.width(); ++x) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "PendingFiles.h"
 
 #include <ofxhost/ImageBuffer.h>
 
@@ -27,8 +28,11 @@ struct LoadedImage {
 
 /// Reads an image file into an RGBA float image in OpenFX row order (bottom
 /// row first). Grey becomes R = G = B; images without alpha get alpha 1.
-/// Throws ofxhost::HostError when the file cannot be read.
-LoadedImage readImage(const std::filesystem::path& path);
+/// Before any pixel is allocated, a file whose size, held `copies` times as
+/// such an image, needs more memory than the machine can give is refused,
+/// naming its size and what it would need. Throws ofxhost::HostError naming
+/// the file when it cannot be read.
+LoadedImage readImage(const std::filesystem::path& path, int copies = 1);
 
 /// The layout in which `path` gets written: RGB when the source has no alpha,
 /// RGBA when it has; the requested sample type, else the source's as near as the
@@ -41,26 +45,11 @@ FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& sou
 /// Throws UsageError unless `path` names a PNG file.
 void requirePngName(const std::filesystem::path& path);
 
-/// A file written under a temporary name in its target folder; commit() gives
-/// it its name, destruction without commit removes it.
-class PendingFile {
-public:
-    PendingFile(std::filesystem::path temporary, std::filesystem::path target);
-    PendingFile(PendingFile&& other) noexcept;
-    PendingFile& operator=(PendingFile&&) = delete;
-    ~PendingFile();
-
-    /// Renames the file to its target; throws ofxhost::HostError on failure.
-    void commit();
-
-private:
-    std::filesystem::path temporary_;
-    std::filesystem::path target_;
-};
-
 /// Writes an RGBA float image (OpenFX row order) in `layout` to a temporary file
 /// beside `path`, making the folder when it is missing; EXR files are PIZ
-/// compressed. Throws ofxhost::HostError when that fails.
+/// compressed. Every byte is checked on its way to the disk, through the final
+/// flush and close. Throws ofxhost::HostError naming the file when that fails;
+/// the temporary is then gone.
 PendingFile writeImage(const std::filesystem::path& path, const ofxhost::ImageBuffer& image, const FileLayout& layout);
 
 /// Writes an 8-bit RGB PNG with `before` on the left and `after` on the right

@@ -85,6 +85,11 @@ int BatchDialogs::problemCount() const {
     return problems_;
 }
 
+int BatchDialogs::errorCount() const {
+    std::lock_guard lock(mutex_);
+    return errors_;
+}
+
 std::string BatchDialogs::chooseFile(const ofxhost::FileRequest& request) {
     std::lock_guard lock(mutex_);
     if (!expected_ || expected_->asked || expected_->forSaving != request.forSaving) return "";
@@ -95,6 +100,7 @@ std::string BatchDialogs::chooseFile(const ofxhost::FileRequest& request) {
 bool BatchDialogs::showMessage(MessageKind kind, const std::string& title, const std::string& text) {
     std::lock_guard lock(mutex_);
     if (kind == MessageKind::Warning || kind == MessageKind::Error) ++problems_;
+    if (kind == MessageKind::Error) ++errors_;
     if (quiet_ && kind == MessageKind::Message) return false;
     err_ << "plug-in " << kindName(kind) << ": " << title << '\n' << indented(text);
     if (kind == MessageKind::Question) err_ << "  (answered no)\n";

@@ -29,6 +29,8 @@ public:
     bool pickerAsked() const;
     /// How many warnings and errors the plug-in has shown.
     int problemCount() const;
+    /// How many errors the plug-in has shown.
+    int errorCount() const;
 
     std::string chooseFile(const ofxhost::FileRequest& request) override;
     bool showMessage(ofxhost::MessageKind kind, const std::string& title, const std::string& text) override;
@@ -45,6 +47,7 @@ private:
     const bool quiet_;
     std::optional<Expected> expected_;
     int problems_ = 0;
+    int errors_ = 0;
 };
 
 /// The modules with presets, as the plug-in names them: the prefixes of its

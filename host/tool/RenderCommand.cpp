@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "CommandLine.h"
+#include "FileEncoding.h"
 #include "ImageFiles.h"
 #include "LookPresets.h"
 #include "ParamTable.h"
@@ -12,6 +13,7 @@
 #include <ofxhost/DescribeJson.h>
 #include <ofxhost/Host.h>
 #include <ofxhost/HostError.h>
+#include <ofxhost/ReducedImage.h>
 #include <ofxhost/Status.h>
 
 #include <algorithm>
@@ -114,22 +116,49 @@ std::string framePath(const std::string& text, int frame) {
     return pattern ? pattern->path(frame) : text;
 }
 
-std::vector<FrameJob> frameJobs(const Options& options) {
-    if (!options.frames) return {{0, options.time, options.input, options.output, options.beforeAfter}};
-    std::vector<FrameJob> jobs;
-    for (const int frame : options.frames->frames()) {
-        FrameJob job{frame, static_cast<double>(frame), framePath(options.input, frame),
-                     framePath(options.output, frame), std::nullopt};
-        if (options.beforeAfter) job.beforeAfter = framePath(*options.beforeAfter, frame);
-        jobs.push_back(std::move(job));
+/// The frames of the run, each worked out when it is needed: a long sequence is never listed.
+class FrameJobs {
+public:
+    explicit FrameJobs(const Options& options) : options_(options) {}
+
+    std::size_t size() const { return options_.frames ? options_.frames->count() : 1; }
+
+    FrameJob operator[](std::size_t index) const {
+        if (!options_.frames) return {0, options_.time, options_.input, options_.output, options_.beforeAfter};
+        const int frame = options_.frames->at(index);
+        FrameJob job{frame, static_cast<double>(frame), framePath(options_.input, frame),
+                     framePath(options_.output, frame), std::nullopt};
+        if (options_.beforeAfter) job.beforeAfter = framePath(*options_.beforeAfter, frame);
+        return job;
     }
-    return jobs;
+
+private:
+    const Options& options_;
+};
+
+/// Whether two names lead to the same file, links and "." or ".." resolved as far as the folders exist.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const auto resolved = [](const std::filesystem::path& path) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+        return error ? absolute.lexically_normal() : canonical;
+    };
+    return resolved(a) == resolved(b);
 }
 
-/// Checks before any work that the output names fit: file types and --format.
-void checkOutputNames(const Options& options) {
+/// Checks before any work that the output names fit: file types and --format,
+/// and a before/after picture that would not replace the frame it shows.
+/// Placeholders of different widths meet only at the widest numbers, so the
+/// first and the last frame tell.
+void checkOutputNames(const Options& options, const FrameJobs& jobs) {
     outputLayout(options.output, FileLayout{}, options.format);
-    if (options.beforeAfter) requirePngName(*options.beforeAfter);
+    if (!options.beforeAfter) return;
+    requirePngName(*options.beforeAfter);
+    for (const FrameJob& job : {jobs[0], jobs[jobs.size() - 1]})
+        if (sameFile(job.output, *job.beforeAfter))
+            throw UsageError("--before-after names the output file " + job.output.string() +
+                             "; the picture needs a name of its own");
 }
 
 /// Applies the --set values; a name, text or value that does not fit is a UsageError.
@@ -159,6 +188,33 @@ void prepareLook(ofxhost::Instance& instance, BatchDialogs& dialogs, const Optio
     if (options.listPresets) writePresetMenus(out, instance);
 }
 
+constexpr const char* kEncodingParam = "colorManagement_cmsChoices";
+
+/// Renders the input as the encoding its file states, unless the command line
+/// sets one (or the plug-in has no such choice), and says which on `err`: one
+/// line, a note unless --quiet, a warning when the effect has no such encoding.
+void takeFileEncoding(ofxhost::Instance& instance, const Options& options, const std::string& file, std::ostream& err) {
+    const ofxhost::Param* param = instance.params().find(kEncodingParam);
+    const auto set = [](const auto& assignment) { return assignment.first == kEncodingParam; };
+    if (param == nullptr || std::any_of(options.sets.begin(), options.sets.end(), set)) return;
+    const std::optional<FileEncoding> stated = statedEncoding(file);
+    if (!stated) return;
+    const std::string choose = " (--set " + std::string(kEncodingParam) + "=... chooses another)\n";
+    if (stated->label.empty()) {
+        const std::vector<std::string> labels = stringsOf(*param, kOfxParamPropChoiceOption);
+        const int current = instance.paramAs<int>(kEncodingParam);
+        const std::string label = current >= 0 && current < static_cast<int>(labels.size()) ? labels[current] : "";
+        err << "tessaline-render: " << file << ": " << stated->statement << ", which no " << kEncodingParam
+            << " option is: rendered as \"" << label << "\"" << choose;
+        return;
+    }
+    requireOk(instance.setParam(kEncodingParam, parseParamText(*param, stated->label)),
+              "setting " + std::string(kEncodingParam));
+    if (!options.quiet)
+        err << "tessaline-render: " << file << ": " << stated->statement << ": rendered as \"" << stated->label << "\""
+            << choose;
+}
+
 /// A run without INPUT and OUTPUT: the look is exported or listed, nothing rendered.
 int lookOnly(const Options& options, std::ostream& out, std::ostream& err) {
     LoadedPlugin loaded(options, err);
@@ -167,11 +223,11 @@ int lookOnly(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 /// Reports every frame of a numbered input that is missing, by number.
-void requireInputFrames(const Options& options, const std::vector<FrameJob>& jobs) {
+void requireInputFrames(const Options& options, const FrameJobs& jobs) {
     if (!options.frames || !FramePattern::find(options.input)) return;
     std::vector<int> missing;
-    for (const auto& job : jobs)
-        if (!std::filesystem::exists(job.input)) missing.push_back(job.frame);
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        if (const FrameJob job = jobs[i]; !std::filesystem::exists(job.input)) missing.push_back(job.frame);
     if (!missing.empty())
         throw HostError("missing input frame(s) " + frameList(missing) + " of " + options.input +
                         "; nothing was rendered");
@@ -181,16 +237,21 @@ void requireInputFrames(const Options& options, const std::vector<FrameJob>& job
 /// still image or the chart read once.
 class FrameSource {
 public:
-    explicit FrameSource(const Options& options) {
+    explicit FrameSource(const Options& options) : copies_(imagesPerFrame(options)) {
         if (options.chart)
             still_ = LoadedImage{makeTestChart(options.chart->width, options.chart->height), FileLayout{}};
         else if (!options.frames || !FramePattern::find(options.input))
-            still_ = readImage(options.input);
+            still_ = readImage(options.input, copies_ + 1);
     }
 
-    LoadedImage read(const FrameJob& job) const { return still_ ? *still_ : readImage(job.input); }
+    LoadedImage read(const FrameJob& job) const { return still_ ? *still_ : readImage(job.input, copies_); }
 
 private:
+    /// The images of a frame's size the run holds at once: the source, the
+    /// output, and the source again for a before/after picture.
+    static int imagesPerFrame(const Options& options) { return options.beforeAfter ? 3 : 2; }
+
+    int copies_;
     std::optional<LoadedImage> still_;
 };
 
@@ -201,8 +262,10 @@ struct RenderedFrame {
     FileLayout sourceLayout;
 };
 
-RenderedFrame renderFrame(ofxhost::Instance& instance, const Options& options, const FrameJob& job, LoadedImage source,
-                          std::ostream* report) {
+RenderedFrame renderFrame(ofxhost::Instance& instance, const BatchDialogs& dialogs, const Options& options,
+                          const FrameJob& job, LoadedImage source, std::ostream* report) {
+    // A reduced render gets the picture at its own size, as from a host's proxy.
+    if (options.renderScale < 1.0) source.image = ofxhost::areaReduced(source.image, options.renderScale);
     std::optional<ImageBuffer> before;
     if (job.beforeAfter) before = source.image;
     instance.setSourceImage(std::move(source.image));
@@ -213,15 +276,19 @@ RenderedFrame renderFrame(ofxhost::Instance& instance, const Options& options, c
     request.thumbnailArgument = options.thumbnail;
     request.thumbnailClip = options.thumbnail;
     request.path = options.cpuHost ? ofxhost::RenderPath::Cpu : ofxhost::RenderPath::Auto;
+    const int errorsBefore = dialogs.errorCount();
     const ofxhost::RenderResult result = instance.render(request);
     ImageBuffer output = instance.takeOutputImage();
     if (report != nullptr)
         *report << "render: " << statusName(result.status) << " (" << pathName(result.path) << ", " << output.width()
                 << "x" << output.height() << ")\n";
-    if (result.status != kOfxStatOK) {
-        const std::string frame = options.frames ? "frame " + std::to_string(job.frame) + ": " : "";
+    const std::string frame = options.frames ? "frame " + std::to_string(job.frame) + ": " : "";
+    if (result.status != kOfxStatOK)
         throw HostError(frame + "the render failed (" + statusName(result.status) + "); nothing was written for it");
-    }
+    // A plug-in that refuses a frame may still hand back the source (the
+    // effect does for sizes it cannot render), with an error message.
+    if (dialogs.errorCount() != errorsBefore)
+        throw HostError(frame + "the plug-in refused it (see its message above); nothing was written for it");
     return {std::move(output), std::move(before), source.layout};
 }
 
@@ -241,8 +308,8 @@ ProgressStyle progressStyle(const Options& options, bool errIsTerminal) {
 }
 
 int renderFrames(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal) {
-    checkOutputNames(options);
-    const std::vector<FrameJob> jobs = frameJobs(options);
+    const FrameJobs jobs(options);
+    checkOutputNames(options, jobs);
     LoadedPlugin loaded(options, err);
     ofxhost::Host& host = loaded.host;
     if (options.vramBytes) requireOk(host.setAllocatedVram(*options.vramBytes, 0), "granting GPU memory");
@@ -250,18 +317,21 @@ int renderFrames(const Options& options, std::ostream& out, std::ostream& err, b
     // The inputs are checked first: a run that cannot render exports nothing either.
     requireInputFrames(options, jobs);
     const FrameSource source(options);
-    prepareLook(instance, loaded.dialogs, options, out, jobs.front().time);
+    prepareLook(instance, loaded.dialogs, options, out, jobs[0].time);
+    if (!options.chart) takeFileEncoding(instance, options, jobs[0].input, err);
 
     Progress progress(err, progressStyle(options, errIsTerminal), jobs.size());
     // Frame i+1 is read and frame i-1 written while frame i renders.
     runPipeline(
         jobs.size(), [&](std::size_t i) { return source.read(jobs[i]); },
         [&](std::size_t i, LoadedImage input) {
-            return renderFrame(instance, options, jobs[i], std::move(input), i == 0 && !options.quiet ? &err : nullptr);
+            return renderFrame(instance, loaded.dialogs, options, jobs[i], std::move(input),
+                               i == 0 && !options.quiet ? &err : nullptr);
         },
         [&](std::size_t i, RenderedFrame frame) {
-            writeFrame(options, jobs[i], frame);
-            progress.frameDone(jobs[i].frame, jobs[i].output.string());
+            const FrameJob job = jobs[i];
+            writeFrame(options, job, frame);
+            progress.frameDone(job.frame, job.output.string());
         });
     progress.finish();
 

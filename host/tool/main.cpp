@@ -1,4 +1,5 @@
 #include "RenderCommand.h"
+#include "Signals.h"
 
 #include <iostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
     render::keepFrameMemory();
+    render::stopCleanlyOnSignals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return render::run(arguments, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

@@ -15,6 +15,8 @@ bool renderCpuFrame(const TessalineCpuFrame& frame) {
             const_cast<Band*>(&band));
     };
     const gpu::cpu::BorrowedThreads threads(frame.threadCount, onHostThreads);
+    // Without a stream: the frame is done when the render ends.
+    const DeviceRender render(nullptr);
     buffersInitialization(nullptr, frame.width, frame.height, *frame.settings);
     runFrame(nullptr, frame.width, frame.height, *frame.settings, reinterpret_cast<const float4*>(frame.source),
              reinterpret_cast<float4*>(frame.destination));

@@ -82,7 +82,7 @@ std::unordered_map<int32_t, std::unique_ptr<DevicePipeline>> pipelineRegistry;
 
 int deviceOf(gpu::Stream stream) {
     int device = 0;
-    TESSALINE_CHECK_GPU(gpu::streamDevice(stream, device));
+    TESSALINE_REQUIRE_GPU(gpu::streamDevice(stream, device), "finding the device of the host's stream");
     return device;
 }
 
@@ -143,10 +143,19 @@ void resizeFrame(DevicePipeline& p, int width, int height) {
     for (auto& stage : p.stages) stage->resize(setup);
 }
 
+/// Gives the frame images a size a preview or thumbnail does not fit.
+void fitFrame(DevicePipeline& p, int width, int height) {
+    resizeFrame(p, width, height);
+    p.roi = computeRoiParams(p.globalSettings, width, height);
+}
+
 void updateBuffers(DevicePipeline& p, int width, int height, const TessalineModulesSettings& s) {
-    TESSALINE_CHECK_GPU(gpu::setDevice(p.device));
-    // Previews and thumbnails never touch the buffers.
-    if (s.reducedRender || s.thumbnailRender) return;
+    // Previews and thumbnails without textures leave the buffers as they are,
+    // unless the frame does not fit them.
+    if (texturesSkipped(s)) {
+        if (width > p.width || height > p.height) fitFrame(p, width, height);
+        return;
+    }
     const bool sizeChanged = width != p.width || height != p.height;
     p.resolutionFactor = s.globalSettings.resolutionFactor;
     if (sizeChanged) resizeFrame(p, width, height);
@@ -160,26 +169,19 @@ void updateBuffers(DevicePipeline& p, int width, int height, const TessalineModu
     p.filterPool->purgeIfDirty();
 }
 
-/// Runs a buffer operation; GPU memory exhaustion and other failures free the
-/// device's buffers and fail the render instead of stopping the host.
+/// Runs a step of a frame. A GPU failure (memory exhausted, a launch or a
+/// runtime call failing) and any other failure free the device's buffers and
+/// fail the render instead of stopping the host; the next render tries again.
 template <class Operation>
 void guarded(DevicePipeline& p, Operation operation) {
     try {
         operation();
     } catch (const CudaMemoryException& e) {
-        std::string text = "Tessaline - GPU Memory Error\n----------------------------\n\n" + e.userMessage() +
-                           "\n\nTechnical details:\n" + e.what() + "\n\n";
-        if (e.code() == gpu::kErrorMemoryAllocation)
-            text += "Solutions:\n  - Reduce timeline resolution (proxy)\n  - Close other GPU applications\n  - Disable "
-                    "some Tessaline modules\n  - Use a GPU with more VRAM\n\n";
-        text += "This frame was not rendered.";
-        writeLogLine(text, kLogError, false);
-        showErrorBox(kBoxTitle, text);
         p.failed = true;
         p.errorCode = e.code();
         p.errorMessage = e.userMessage();
         releaseBuffers(p);
-        throw OFX::Exception::Suite(kOfxStatErrMemory, e.userMessage());
+        failRender(e);
     } catch (const std::exception& e) {
         writeLogLine(std::string("Unexpected error: ") + e.what(), kLogError, false);
         releaseBuffers(p);
@@ -191,9 +193,9 @@ void passThroughCopy(gpu::Stream stream, const HostFrame& frame) {
     gpu::launch2D(stream, frame.width, frame.height, k_write_BuffToBuff{frame.sourceImage(), frame.destinationImage()});
 }
 
-/// Whether any texture stage runs: previews and thumbnails skip them all.
+/// Whether any texture stage runs: previews and thumbnails without textures skip them all.
 bool texturesRun(const DevicePipeline& p, const TessalineModulesSettings& s) {
-    if (s.reducedRender || s.thumbnailRender) return false;
+    if (texturesSkipped(s)) return false;
     for (const auto& stage : p.stages)
         if (stage->enabled(s)) return true;
     return false;
@@ -207,7 +209,42 @@ void runStages(const DevicePipeline& p, gpu::Stream stream, const TessalineModul
         if (stage->enabled(s) && stage->run(run, s) == StageOutcome::EndChain) return;
 }
 
+/// The frame through the pipeline: input, the texture stages, output; or the
+/// source passed through when the frame is too large or the pipeline holds no
+/// buffers.
+void runPipeline(DevicePipeline& p, gpu::Stream stream, const HostFrame& frame, const TessalineModulesSettings& s) {
+    if (tooLarge(frame.width, frame.height)) {
+        writeLogLine("Resolution " + sizeText(frame.width, frame.height) + " is not supported.", kLogError, false);
+        passThroughCopy(stream, frame);
+        showErrorBox(kBoxTitle, "Tessaline cannot render images with dimensions above 16K.");
+        return;
+    }
+    checkMemoryPressure(p.footprintMB, p.deviceName, p.device);
+    if (!p.ready || !p.workImage) {
+        passThroughCopy(stream, frame);
+        return;
+    }
+    const RegionUse region = regionUse(p.roi, s, frame.width, frame.height);
+    const bool stagesRun = texturesRun(p, s);
+    launchInputStage(stream, frame, *p.workImage, s.colorManagement, region, stagesRun);
+    if (stagesRun) runStages(p, stream, s);
+    launchOutputStage(stream, frame, *p.workImage, s.colorManagement, region);
+}
+
 } // namespace
+
+void failRender(const CudaMemoryException& e) {
+    std::string text = "Tessaline - GPU Memory Error\n----------------------------\n\n" + e.userMessage() +
+                       "\n\nTechnical details:\n" + e.what() + "\n\n";
+    const bool outOfMemory = e.code() == gpu::kErrorMemoryAllocation;
+    if (outOfMemory)
+        text += "Solutions:\n  - Reduce timeline resolution (proxy)\n  - Close other GPU applications\n  - Disable "
+                "some Tessaline modules\n  - Use a GPU with more VRAM\n\n";
+    text += "This frame was not rendered.";
+    writeLogLine(text, kLogError, false);
+    showErrorBox(kBoxTitle, text);
+    throw OFX::Exception::Suite(outOfMemory ? kOfxStatErrMemory : kOfxStatFailed, e.userMessage());
+}
 
 double vramEstimate(int width, int height) {
     static const double stagesBytesPerPixel = [] {
@@ -219,6 +256,38 @@ double vramEstimate(int width, int height) {
     return kVramBaseBytes + perPixel * static_cast<double>(width) * static_cast<double>(height);
 }
 
+bool checkGpuSupport() {
+    int count = 0;
+    int status = gpu::checkDriver();
+    if (status == gpu::kSuccess) status = gpu::deviceCount(count);
+    if (status == gpu::kSuccess && count == 0) status = gpu::kErrorNoDevice;
+    if (status != gpu::kSuccess) {
+        gpu::lastError(); // consumed here
+        writeLogLine(std::string("The GPU path cannot run here (") + gpu::errorString(status) +
+                         "): frames render on the CPU.",
+                     kLogWarning, false);
+        return false;
+    }
+    std::string refused;
+    int usable = 0;
+    for (int device = 0; device < count; ++device) {
+        if (gpu::checkKernelImage(device) == gpu::kSuccess) {
+            ++usable;
+            continue;
+        }
+        gpu::lastError(); // consumed here
+        gpu::DeviceProperties p;
+        TESSALINE_CHECK_GPU(gpu::deviceProperties(device, p));
+        refused += std::string(refused.empty() ? "" : ", ") + "GPU #" + std::to_string(device) + " " + p.name +
+                   " (compute capability " + std::to_string(p.major) + "." + std::to_string(p.minor) + ")";
+    }
+    if (refused.empty()) return true;
+    writeLogLine(refused + " cannot run this build's kernels" +
+                     (usable > 0 ? ": renders on it fail." : ": frames render on the CPU."),
+                 kLogWarning, false);
+    return usable > 0;
+}
+
 void createDevicePipeline(gpu::Stream stream) {
     const int device = deviceOf(stream);
     std::lock_guard<std::mutex> lock(pipelineMutex);
@@ -227,7 +296,9 @@ void createDevicePipeline(gpu::Stream stream) {
     auto pipeline = std::make_unique<DevicePipeline>();
     pipeline->device = device;
     gpu::DeviceProperties properties;
-    if (gpu::deviceProperties(device, properties) == gpu::kSuccess) pipeline->deviceName = properties.name;
+    const int status = gpu::deviceProperties(device, properties);
+    TESSALINE_CHECK_GPU(status);
+    if (status == gpu::kSuccess) pipeline->deviceName = properties.name;
     pipelineRegistry.emplace(device, std::move(pipeline));
 }
 
@@ -283,33 +354,37 @@ void runFrame(gpu::Stream stream, int width, int height, const TessalineModulesS
         return;
     }
     const HostFrame frame{width, height, source, destination};
-    if (tooLarge(width, height)) {
-        writeLogLine("Resolution " + sizeText(width, height) + " is not supported.", kLogError, false);
-        passThroughCopy(stream, frame);
-        showErrorBox(kBoxTitle, "Tessaline cannot render images with dimensions above 16K.");
-        return;
-    }
-    checkMemoryPressure(p->footprintMB, p->deviceName, device);
-    if (!p->ready || !p->workImage) {
-        passThroughCopy(stream, frame);
-        return;
-    }
-
-    const RegionUse region = regionUse(p->roi, settings, width, height);
-    const bool stagesRun = texturesRun(*p, settings);
-    launchInputStage(stream, frame, *p->workImage, settings.colorManagement, region, stagesRun);
-    if (stagesRun) runStages(*p, stream, settings);
-    launchOutputStage(stream, frame, *p->workImage, settings.colorManagement, region);
+    guarded(*p, [&] { runPipeline(*p, stream, frame, settings); });
 }
 
 void releaseDevicePipeline(int32_t device) {
     std::lock_guard<std::mutex> lock(pipelineMutex);
-    if (DevicePipeline* p = pipelineOf(device)) releaseBuffers(*p);
+    DevicePipeline* p = pipelineOf(device);
+    if (!p) return;
+    const gpu::DeviceScope onDevice(device);
+    releaseBuffers(*p);
+    gpu::finishWork(device);
 }
 
 void destroyDevicePipelines() {
     std::lock_guard<std::mutex> lock(pipelineMutex);
+    for (const auto& [device, pipeline] : pipelineRegistry) {
+        const gpu::DeviceScope onDevice(device);
+        releaseBuffers(*pipeline);
+        gpu::finishWork(device);
+    }
     pipelineRegistry.clear();
+}
+
+DeviceRender::DeviceRender(gpu::Stream stream) : stream_(stream), device_(deviceOf(stream)), onDevice_(device_) {
+    // An error the host's own calls left on this thread is not this render's.
+    gpu::lastError();
+    gpu::beginWork(device_, stream_);
+}
+
+DeviceRender::~DeviceRender() {
+    gpu::endWork(device_, stream_);
+    if (!stream_) gpu::finishWork(device_);
 }
 
 } // namespace PAVO

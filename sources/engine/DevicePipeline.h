@@ -5,6 +5,8 @@
 // on the host's stream.
 
 #include "common/GPU/Device.h"
+#include "common/GPU/DeviceWork.h"
+#include "common/GPU/GpuErrors.h"
 #include "engine/TessalineModulesSettings.h"
 
 #include <cstdint>
@@ -18,6 +20,12 @@ inline constexpr int kMaxFrameSize = 16384;
 /// the frame's shared images, every stage's images and filters and a margin.
 double vramEstimate(int width, int height);
 
+/// Whether this build's kernels run on the machine's GPUs: the driver runs
+/// this build's runtime and a device is of a generation the build carries code
+/// for. One log line names what cannot run them; with no GPU that can, hosts
+/// are offered no CUDA path and frames render through the CPU renderer.
+bool checkGpuSupport();
+
 /// Creates the stream device's pipeline if it has none (the first one of the
 /// process writes the device report).
 void createDevicePipeline(gpu::Stream stream);
@@ -26,10 +34,40 @@ void createDevicePipeline(gpu::Stream stream);
 /// on a FilmLight host once its grant covers `requiredBytes`.
 void initializationClearance(gpu::Stream stream, double requiredBytes);
 
+/// One render on the stream's device, from its first GPU call to its last:
+/// the device is the thread's current one meanwhile (the caller's is restored
+/// afterwards); the render's work follows the device's previous render, on
+/// whatever stream that was queued, without the host waiting; what the render
+/// releases is freed once its work is done. A render without a stream (null)
+/// has finished its work when it ends, as OpenFX asks of such renders.
+class DeviceRender {
+public:
+    /// Throws CudaMemoryException when the stream's device cannot be found or
+    /// the stream cannot be ordered after the previous render.
+    explicit DeviceRender(gpu::Stream stream);
+    ~DeviceRender();
+    DeviceRender(const DeviceRender&) = delete;
+    DeviceRender& operator=(const DeviceRender&) = delete;
+
+private:
+    gpu::Stream stream_;
+    int device_;
+    gpu::DeviceScope onDevice_;
+};
+
+// The two steps of a frame, inside a DeviceRender on the same stream. A GPU
+// failure (memory exhausted, a launch or runtime call failing) is reported to
+// the user with the message of its error code, frees the device's buffers (the
+// next render makes them again) and throws OFX::Exception::Suite with
+// kOfxStatErrMemory when memory ran out, kOfxStatFailed otherwise.
+
+/// Reports a GPU failure to the user (the log and a message box with the
+/// message of its error code) and fails the render: throws
+/// OFX::Exception::Suite with kOfxStatErrMemory when memory ran out,
+/// kOfxStatFailed otherwise.
+[[noreturn]] void failRender(const CudaMemoryException& e);
+
 /// Allocates or updates the pipeline's images and filters for a W × H frame.
-/// GPU memory exhaustion is reported to the user, frees the device's buffers
-/// and throws OFX::Exception::Suite(kOfxStatErrMemory); any other failure frees
-/// them and throws OFX::Exception::Suite(kOfxStatFailed).
 void buffersInitialization(gpu::Stream stream, int width, int height, const TessalineModulesSettings& settings);
 
 /// Runs one frame from `source` to `destination` (packed W × H RGBA float
@@ -38,11 +76,13 @@ void buffersInitialization(gpu::Stream stream, int width, int height, const Tess
 void runFrame(gpu::Stream stream, int width, int height, const TessalineModulesSettings& settings, const float4* source,
               float4* destination);
 
-/// Frees the images and filters of a device's pipeline; its clearance stays, so
-/// the next render allocates them again.
+/// Frees the images and filters of a device's pipeline once the work queued on
+/// them is done (waiting for it); its clearance stays, so the next render
+/// allocates them again.
 void releaseDevicePipeline(int32_t device);
 
-/// Forgets every pipeline (at unload, and between tests).
+/// Forgets every pipeline, once the work queued on it is done (at unload, and
+/// between tests).
 void destroyDevicePipelines();
 
 } // namespace PAVO

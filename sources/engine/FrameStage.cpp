@@ -17,8 +17,7 @@ void withFlag(bool flag, Visitor&& visit) {
 } // namespace
 
 RegionUse regionUse(const RoiParams& roi, const TessalineModulesSettings& settings, int width, int height) {
-    return {roi.active && !settings.reducedRender && !settings.thumbnailRender, pictureBounds(roi, width, height),
-            settings.globalSettings.roiShow};
+    return {roi.active && !isPreview(settings), pictureBounds(roi, width, height), settings.globalSettings.roiShow};
 }
 
 void launchInputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf& work,

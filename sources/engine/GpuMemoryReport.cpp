@@ -42,7 +42,7 @@ void logDeviceReport() {
     writeLogLine("GPU device(s) count: " + std::to_string(count), kLogInfo, false);
     for (int i = 0; i < count; ++i) {
         gpu::DeviceProperties p;
-        gpu::deviceProperties(i, p);
+        TESSALINE_CHECK_GPU(gpu::deviceProperties(i, p));
         const std::string gpu = "GPU #" + std::to_string(i);
         auto line = [&](const std::string& text) { writeLogLine(gpu + text, kLogInfo, false); };
         auto n = [](auto value) { return std::to_string(value); };

@@ -13,14 +13,26 @@ struct TessalineModulesSettings {
 #define TESSALINE_BLOCK(Module, member) Module::Settings member;
     TESSALINE_MODULES(TESSALINE_BLOCK)
 #undef TESSALINE_BLOCK
-    bool reducedRender;   ///< reduced-quality preview: module stages are skipped
-    bool thumbnailRender; ///< thumbnail: module stages are skipped
+    bool reducedRender;   ///< reduced-quality preview: module stages are skipped unless previews have textures
+    bool thumbnailRender; ///< thumbnail: module stages are skipped unless previews have textures
 };
 
-/// Flags of the render call that the processor copies into the settings record.
+/// Whether a render is a preview (reduced quality or thumbnail).
+inline bool isPreview(const TessalineModulesSettings& s) { return s.reducedRender || s.thumbnailRender; }
+
+/// Whether the texture stages skip a render: previews skip them, unless
+/// "textures in previews" is on.
+inline bool texturesSkipped(const TessalineModulesSettings& s) {
+    return isPreview(s) && !s.globalSettings.previewTextures;
+}
+
+/// What the processor takes from the render call: the flags it copies into the
+/// settings record and the render scale.
 struct RenderContext {
     bool reducedRender = false;
     bool thumbnailRender = false;
+    /// The render scale of the frame's height (1 at full size).
+    double renderScale = 1.0;
 };
 
 } // namespace PAVO

@@ -2,6 +2,7 @@
 
 #include "engine/TessalineModulesSettings.h"
 #include "framework/BaseModule.h"
+#include "modules/globalSettings/ResolutionFactor.h"
 
 #include <map>
 #include <string>
@@ -20,7 +21,9 @@ public:
     void registerModule(const std::string& name, const BaseModule* module) { modules_[name] = module; }
 
     /// Reads every module's block at the render time, in record order, plus the
-    /// render flags (throws when a module is missing); then, on the CUDA path,
+    /// render flags, and sets the frame's resolution factor (from the source
+    /// image's height for "auto"; scaled for previews with textures) (throws
+    /// when a module is missing); then, on the CUDA path,
     /// makes sure the stream's device has a pipeline and asks for its clearance
     /// for `requiredVram` bytes.
     void gatherSettings(double time, double requiredVram);
@@ -36,6 +39,8 @@ protected:
     void multiThreadProcessImages(const OfxRectI& window) override;
 
 private:
+    /// The source image's height and the render scale, as the resolution factor needs them.
+    FrameScale frameScale(const TessalineModulesSettings& settings) const;
     /// Whether a CPU render runs the stages (CPU runtime builds) rather than a copy.
     bool rendersOnCpuRuntime() const;
     /// Copies the source into the destination over `window`; transparent black

@@ -25,7 +25,9 @@ public:
     virtual std::string getColorEngineVersionText() const = 0;
     /// The bundle folder, ending with the path separator.
     virtual std::string getBundlePath() const = 0;
-    /// The per-user folder of this product version, ending with the path separator.
+    /// The per-user folder of this product version, ending with the path
+    /// separator; empty when it could not be made or written (the plug-in then
+    /// keeps no log file and no user presets).
     virtual std::string getUserFolder() const = 0;
     virtual std::string getHostName() const = 0;
     /// "linux" here; "win32" on Windows.

@@ -109,19 +109,6 @@ constexpr CurveSegments flatten(const Logarithmic& l) {
             static_cast<float>(l.lineOffset)};
 }
 
-/// a × b, accumulated in double and rounded once.
-constexpr Mat3 product(const Mat3& a, const Mat3& b) {
-    Mat3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            double sum = 0.0;
-            for (int k = 0; k < 3; ++k) sum += static_cast<double>(a.m[3 * i + k]) * b.m[3 * k + j];
-            r.m[3 * i + j] = static_cast<float>(sum);
-        }
-    return r;
-}
-
-inline constexpr Mat3 kIdentity{{1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}};
 } // namespace curve_form
 
 /// The ACEScct encoding of the working image: decode to and encode from linear AP1.
@@ -156,13 +143,19 @@ TESSALINE_HD auto onUpperSegment(const T& v, const CurveSegments& c) {
     return c.inclusive ? !(v < c.breakpoint) : !(v <= c.breakpoint);
 }
 
+/// Decoded linear values (float or Rgb) limited to the largest finite float:
+/// no finite code value reaches the matrices as infinity.
+template <class T>
+TESSALINE_HD T limitToLargestFinite(const T& x) {
+    constexpr float kLargestFinite = 3.40282347e38f;
+    return select(x > kLargestFinite, splat<T>(kLargestFinite), x);
+}
+
 /// Code values (float or Rgb) decoded to linear light.
 template <class T>
 TESSALINE_HD T decodeCurve(const T& v, const CurveSegments& c) {
-    constexpr float kLargestFinite = 3.40282347e38f;
     const T curved = c.scale * fastExp2(c.slope * v + c.offset) + c.shift;
-    const T limited = select(curved > kLargestFinite, splat<T>(kLargestFinite), curved);
-    return select(onUpperSegment(v, c), limited, c.lineSlope * v + c.lineOffset);
+    return select(onUpperSegment(v, c), limitToLargestFinite(curved), c.lineSlope * v + c.lineOffset);
 }
 
 /// Linear values (float or Rgb) encoded to code values.

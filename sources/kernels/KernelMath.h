@@ -83,6 +83,19 @@ TESSALINE_HD T splat(float v) {
     return T{} + v;
 }
 
+/// |v| in every lane of T (float or Rgb); NaN stays NaN.
+template <class T>
+TESSALINE_HD T magnitude(const T& v) {
+    return select(v < 0.f, -v, v);
+}
+
+/// m with the sign of v in every lane (m ≥ 0): the mirror image of a curve
+/// below 0. −0 and NaN in v keep m as it is.
+template <class T>
+TESSALINE_HD T withSignOf(const T& m, const T& v) {
+    return select(v < 0.f, -m, m);
+}
+
 /// The colour channels of a pixel.
 TESSALINE_HD Rgb rgbOf(const float4& p) { return makeRgb(p.x, p.y, p.z); }
 /// A pixel from its colour channels and alpha.

@@ -62,7 +62,7 @@ void BasePlugin::changedParam(const OFX::InstanceChangedArgs& args, const std::s
             std::printf("paramName %s triggers render on change, skipping changedParam evaluation\n", name.c_str());
         else if (!applyingPreset_) {
             if (name == "show_user_log")
-                openFolder(factory_->getUserFolder() + "log" + kPathSeparator);
+                openUserSubfolder(factory_->getUserFolder(), "log");
             else if (handlePresetCommand(*this, factory_->getDialogs(), args.reason, name))
                 forwardParamChange(args.reason, name, applyingPreset_);
         }

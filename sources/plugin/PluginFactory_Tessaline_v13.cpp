@@ -23,7 +23,7 @@
 #include <ofxsupport/Exceptions.h>
 #include <ofxsupport/Host.h>
 
-#include <filesystem>
+#include <cstdio>
 
 namespace PAVO {
 
@@ -96,9 +96,16 @@ void PluginFactory_Tessaline_v13::load() {
     detectFilmLightHost();
     fetchHostDialogs();
     makeUserFolders();
-    if (!logger_)
-        logger_ = std::make_unique<PluginLog>(getProductName(), getVersionMajor(), getVersionMinor(), getVersionPatch(),
-                                              hostName_, hostLabel_, processRole_, hostIsBackground_);
+    if (!logger_ && !userFolder_.empty()) {
+        try {
+            logger_ =
+                std::make_unique<PluginLog>(getProductName(), getVersionMajor(), getVersionMinor(), getVersionPatch(),
+                                            hostName_, hostLabel_, processRole_, hostIsBackground_);
+        } catch (const std::exception& e) {
+            withoutUserFolder(e.what());
+        }
+    }
+    gpuRuns_ = checkGpuSupport();
 }
 
 void PluginFactory_Tessaline_v13::detectFilmLightHost() {
@@ -122,14 +129,17 @@ void PluginFactory_Tessaline_v13::fetchHostDialogs() {
     hostDialogs_ = suite && suite->chooseFile && suite->showMessage ? std::make_unique<HostDialogs>(*suite) : nullptr;
 }
 
-void PluginFactory_Tessaline_v13::makeUserFolders() const {
-    // On a new account the data folder above ours may not exist yet.
-    const std::string maker = makerFolder();
-    if (!maker.empty()) {
-        std::filesystem::create_directories(std::filesystem::path(maker).parent_path().parent_path());
-        createFolder(maker);
-    }
-    for (const char* sub : {"", "presets/", "log/", "config/"}) createFolder(userFolder_ + sub);
+void PluginFactory_Tessaline_v13::makeUserFolders() {
+    if (const std::string problem = prepareUserFolder(userFolder_); !problem.empty()) withoutUserFolder(problem);
+}
+
+void PluginFactory_Tessaline_v13::withoutUserFolder(const std::string& why) {
+    // The effect must not disappear from the host for want of a folder (a
+    // render node's account without a writable home): it renders on, and the
+    // user hears once why there is no log.
+    std::fprintf(stderr, "%s: no user folder (%s); running without log file and user presets.\n",
+                 getProductName().c_str(), why.c_str());
+    userFolder_.clear();
 }
 
 void PluginFactory_Tessaline_v13::unload() {
@@ -163,7 +173,9 @@ void PluginFactory_Tessaline_v13::describe(OFX::ImageEffectDescriptor& desc) {
     p.setInt(kOfxImageEffectPropSupportsMultipleClipPARs, 0);
     // A CPU build runs its kernels in host memory, so it offers the CUDA path
     // only to a host that hands it host memory (one that runs our CPU runtime).
-    if (kRunsOnRealCuda || OFX::hostSuites().description.cudaOnCpuRuntime) {
+    // Without a GPU that runs the kernels, hosts render on the CPU path, where
+    // the CPU renderer draws the frames.
+    if ((kRunsOnRealCuda || OFX::hostSuites().description.cudaOnCpuRuntime) && gpuRuns_) {
         p.setStringIfKnown(kOfxImageEffectPropCudaRenderSupported, "true");
         p.setStringIfKnown(kOfxImageEffectPropCudaStreamSupported, "true");
     }

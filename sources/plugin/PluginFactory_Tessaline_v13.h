@@ -56,7 +56,9 @@ public:
 private:
     void detectFilmLightHost();
     void fetchHostDialogs();
-    void makeUserFolders() const;
+    /// Makes the user folder; without a usable one the plug-in goes on without it.
+    void makeUserFolders();
+    void withoutUserFolder(const std::string& why);
 
     std::unique_ptr<PluginLog> logger_;
     std::unique_ptr<PresetLibrary> presetLibrary_;
@@ -68,6 +70,8 @@ private:
     std::string hostLabel_;
     bool hostIsBackground_ = false;
     std::string processRole_;
+    /// Whether a GPU of the machine runs this build's kernels (checked at load).
+    bool gpuRuns_ = false;
 };
 
 } // namespace PAVO

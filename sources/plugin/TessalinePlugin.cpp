@@ -82,6 +82,7 @@ RenderContext TessalinePlugin::computeRenderContext(const OFX::RenderArguments& 
         context.reducedRender = args.renderScale.x < 1.0 || args.renderScale.y < 1.0;
     context.thumbnailRender =
         sourceClip_->props().getInt("kOfxImageClipPropThumbnail", 0, 0) != 0 || args.thumbnailRender;
+    context.renderScale = args.renderScale.y;
     return context;
 }
 

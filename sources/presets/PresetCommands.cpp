@@ -84,7 +84,7 @@ bool handlePresetCommand(IPresetInstance& instance, IDialogs& dialogs, OFX::Chan
     } else if (name == "preset_drt_target") {
         refillPresetMenus(instance, true);
     } else if (name == "preset_open_user_folder") {
-        openFolder(factory.getUserFolder() + "presets" + kPathSeparator);
+        openUserSubfolder(factory.getUserFolder(), "presets");
     } else if (name == "preset_refresh_user_presets") {
         library->refreshPresets(false);
         refillPresetMenus(instance, false);

@@ -154,6 +154,8 @@ void PresetLibrary::scanBuiltIn() {
 
 void PresetLibrary::scanUser() {
     user_.clear();
+    // Without a user folder there are no user presets (never a folder relative to the working folder).
+    if (factory_.getUserFolder().empty()) return;
     const std::string folder = factory_.getUserFolder() + "presets" + kPathSeparator;
     for (std::unique_ptr<PresetWrapper>& wrapper : wrapFolder(folder, PresetOrigin::User)) {
         if (!matchesVersion(*wrapper)) {

@@ -5,6 +5,7 @@
 #include "ui/DialogIcon.h"
 #include "ui/DialogLayout.h"
 #include "ui/GlfwLibrary.h"
+#include "ui/ImguiConfig.h"
 #include "utils/PluginLog.h"
 
 #define GLFW_INCLUDE_NONE
@@ -13,6 +14,7 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_opengl3_loader.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <mutex>
@@ -119,7 +121,8 @@ DialogAnswer DialogScreen::run(const DialogContent& content, const std::function
     if (!makeWindow()) return {};
     placeAndShow(content);
     DialogAnswer answer = runFrames(content, stopRequested);
-    glfwHideWindow(window_);
+    // A dialog ended by a failed check of the interface library took its window with it.
+    if (window_ != nullptr) glfwHideWindow(window_);
     return answer;
 }
 
@@ -203,7 +206,7 @@ DialogAnswer DialogScreen::runFrames(const DialogContent& content, const std::fu
     }
 
     DialogAnswer answer{true, false, {}};
-    {
+    try {
         const DialogIcon icon(iconPath_);
         DialogFrame frame(content, icon.texture(), supportMailAddress_);
         WindowDrag drag;
@@ -226,11 +229,37 @@ DialogAnswer DialogScreen::runFrames(const DialogContent& content, const std::fu
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    } catch (const ImguiCheckFailure& failure) {
+        writeLogLine(std::string("The dialog window's interface library failed its check ") + failure.what() +
+                         "; the dialog was closed.",
+                     kLogError, false);
+        abandonInterface(context);
+        return answer; // as if cancelled
     }
+    endInterface(context);
+    return answer;
+}
+
+void DialogScreen::endInterface(ImGuiContext* context) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext(context);
-    return answer;
+}
+
+void DialogScreen::abandonInterface(ImGuiContext* context) {
+    // The library is unwound as far as it allows. A context it cannot end is
+    // left behind rather than risk the host; the window goes in any case, with
+    // the callbacks the library set on it, and the next dialog makes a new one.
+    try {
+        if (ImGui::GetCurrentContext()->WithinFrameScope) {
+            ImGui::ErrorCheckEndFrameRecover(nullptr);
+            ImGui::EndFrame();
+        }
+        endInterface(context);
+    } catch (const ImguiCheckFailure&) {
+        ImGui::SetCurrentContext(nullptr);
+    }
+    release();
 }
 
 } // namespace PAVO

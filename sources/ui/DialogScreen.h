@@ -7,6 +7,7 @@
 #include <string>
 
 struct GLFWwindow;
+struct ImGuiContext;
 
 namespace PAVO {
 
@@ -34,6 +35,10 @@ private:
     bool makeWindow();
     void placeAndShow(const DialogContent& content);
     DialogAnswer runFrames(const DialogContent& content, const std::function<bool()>& stopRequested);
+    /// Ends the interface library's context and its back ends.
+    void endInterface(ImGuiContext* context);
+    /// Ends them after a failed check of the library, and releases the window.
+    void abandonInterface(ImGuiContext* context);
 
     std::string windowClassName_;
     std::string iconPath_;

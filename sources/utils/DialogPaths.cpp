@@ -23,6 +23,7 @@ DialogPathMemory& memory() {
 }
 
 void writeFile(const DialogPathMemory& state) {
+    if (state.filePath.empty()) return;
     std::ofstream file(state.filePath, std::ios::out | std::ios::trunc);
     if (!file.is_open()) return;
     for (const auto& [id, folder] : state.folders) file << id << '=' << folder << '\n';
@@ -33,8 +34,10 @@ void writeFile(const DialogPathMemory& state) {
 void loadDialogPaths(const std::string& userFolder) {
     DialogPathMemory& state = memory();
     std::lock_guard lock(state.mutex);
-    state.filePath = userFolder + "config/dialog_paths.conf";
+    // Without a user folder nothing is remembered across processes.
+    state.filePath = userFolder.empty() ? "" : userFolder + "config/dialog_paths.conf";
     state.folders.clear();
+    if (state.filePath.empty()) return;
     std::ifstream file(state.filePath);
     std::string line;
     while (std::getline(file, line)) {

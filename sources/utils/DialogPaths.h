@@ -11,7 +11,8 @@ constexpr const char* kDialogIdPresetImportExport = "DialogID_PresetImportExport
 /// and replaces the remembered folders with its content. Each line is
 /// id + "=" + folder, split at the first "="; lines without "=" are skipped and a
 /// later line replaces an earlier one with the same id. A missing or unreadable
-/// file leaves no folder remembered.
+/// file leaves no folder remembered. An empty `userFolder` (none could be made)
+/// names no file: folders are then remembered only while the process lives.
 void loadDialogPaths(const std::string& userFolder);
 
 /// The folder to start the picker `dialogId` in: the remembered folder, else

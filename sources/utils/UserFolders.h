@@ -8,14 +8,23 @@ namespace PAVO {
 constexpr char kPathSeparator = '/';
 
 /// The maker's per-user base folder: `$XDG_DATA_HOME/PAVO/`, else
-/// `$HOME/.local/share/PAVO/`; an empty or unset variable counts as unset.
-/// Returns "" when neither variable is set, which makes every folder derived
-/// from it relative to the working folder.
+/// `$HOME/.local/share/PAVO/`, else the same below the user's home folder in
+/// the password database. A variable that is empty or not an absolute path
+/// counts as unset. Returns "" only when no home folder is known at all: the
+/// folder is never relative to the working folder.
 std::string makerFolder();
 
 /// The per-user folder of one product version: makerFolder() + product name +
-/// major + minor (decimal, no separators) + "/", for example ".../PAVO/Tessaline13/".
+/// major + minor (decimal, no separators) + "/", for example ".../PAVO/Tessaline13/";
+/// "" when makerFolder() is.
 std::string productUserFolder(const std::string& productName, int major, int minor);
+
+/// Makes `userFolder` (a productUserFolder()) with every missing level and its
+/// sub-folders "presets", "log" and "config", and checks that a file can be
+/// written in it. The data home it lies in ($XDG_DATA_HOME, else the home
+/// folder) is never made: it must exist. Returns "" when the folder is usable,
+/// else why it is not; never throws.
+std::string prepareUserFolder(const std::string& userFolder);
 
 /// Makes the last level of `path`; its parent must exist.
 /// Returns true when the folder was made and false when it already existed.
@@ -28,5 +37,9 @@ bool createFolder(const std::string& path);
 /// reaped in the background. When it cannot be started, logs
 /// "Failed to open " + path at error level and returns false.
 bool openFolder(const std::string& path);
+
+/// Opens the sub-folder `sub` of `userFolder` with openFolder. Without a user
+/// folder (empty: it could not be made) nothing is opened and the result is false.
+bool openUserSubfolder(const std::string& userFolder, const std::string& sub);
 
 } // namespace PAVO

@@ -2,6 +2,7 @@
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/CopyKernels.h"
+#include "common/GPU/DeviceWork.h"
 #include "common/GPU/GpuErrors.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/TexSurf.h"
@@ -9,6 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -104,6 +111,29 @@ TEST(Launch, GridsAGpuRefusesFailWithItsErrorAndRunNothing) {
     EXPECT_EQ(runs[0].load(), 0);
 }
 
+TEST(Launch, AFailedLaunchIsLoggedAndThrownWithItsCode) {
+    std::vector<std::atomic<int>> runs(1);
+    PAVO::gpu::cpu::failNextLaunches(1, PAVO::gpu::kErrorLaunchOutOfResources);
+    try {
+        PAVO::gpu::launch2D(nullptr, 1, 1, k_countRuns{1, runs.data()});
+        FAIL() << "no exception";
+    } catch (const PAVO::CudaMemoryException& e) {
+        EXPECT_EQ(e.code(), PAVO::gpu::kErrorLaunchOutOfResources);
+        EXPECT_EQ(e.userMessage(), "GPU kernel resources exhausted.");
+    }
+    EXPECT_EQ(PAVO::gpu::lastError(), PAVO::gpu::kSuccess); // consumed by the check
+    EXPECT_EQ(runs[0].load(), 0);
+    PAVO::gpu::launch2D(nullptr, 1, 1, k_countRuns{1, runs.data()}); // only the one launch failed
+    EXPECT_EQ(runs[0].load(), 1);
+}
+
+TEST(GpuErrors, ACheckedFailureIsNoLongerTheThreadsLastError) {
+    const int code = PAVO::gpu::setDevice(99);
+    EXPECT_EQ(code, PAVO::gpu::kErrorInvalidDevice);
+    TESSALINE_CHECK_GPU(code);
+    EXPECT_EQ(PAVO::gpu::lastError(), PAVO::gpu::kSuccess);
+}
+
 TEST(TexSurf, SizesAGpuRefusesAreRefused) {
     for (const auto& [width, height] : {std::pair{0, 4}, {4, 0}, {32769, 4}, {4, 32769}}) {
         try {
@@ -113,6 +143,165 @@ TEST(TexSurf, SizesAGpuRefusesAreRefused) {
             EXPECT_EQ(e.code(), PAVO::gpu::kErrorInvalidValue) << width << " x " << height;
         }
     }
+}
+
+// ------------------------------------------------------------ the asynchronous mode
+
+/// The CPU runtime in its asynchronous mode for a test's length.
+class AsyncRuntime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wasAsynchronous_ = PAVO::gpu::cpu::asynchronous();
+        PAVO::gpu::cpu::setAsynchronous(true);
+    }
+    void TearDown() override { PAVO::gpu::cpu::setAsynchronous(wasAsynchronous_); }
+
+    /// Made for the test and destroyed at its end.
+    PAVO::gpu::Stream newStream() {
+        PAVO::gpu::Stream stream = nullptr;
+        EXPECT_EQ(PAVO::gpu::cpu::createStream(stream), PAVO::gpu::kSuccess);
+        streams_.emplace_back(stream, &PAVO::gpu::cpu::destroyStream);
+        return stream;
+    }
+
+private:
+    bool wasAsynchronous_ = false;
+    std::vector<std::unique_ptr<void, int (*)(PAVO::gpu::Stream)>> streams_;
+};
+
+/// Work queued behind a closed gate waits until the test opens it.
+class Gate {
+public:
+    /// Queues a wait for the gate on `stream`.
+    void queueOn(PAVO::gpu::Stream stream) {
+        EXPECT_EQ(PAVO::gpu::cpu::enqueue(stream, [opened = opened_] { opened.wait(); }), PAVO::gpu::kSuccess);
+    }
+    void open() { open_.set_value(); }
+
+private:
+    std::promise<void> open_;
+    std::shared_future<void> opened_ = open_.get_future().share();
+};
+
+/// Appends what ran, in the order it ran.
+struct RunOrder {
+    std::mutex mutex;
+    std::vector<int> order;
+
+    std::function<void()> item(int n) {
+        return [this, n] {
+            std::lock_guard<std::mutex> lock(mutex);
+            order.push_back(n);
+        };
+    }
+};
+
+TEST_F(AsyncRuntime, ALaunchReturnsBeforeItRunsAndAStreamRunsInOrder) {
+    const PAVO::gpu::Stream stream = newStream();
+    Gate gate;
+    gate.queueOn(stream);
+    std::vector<std::atomic<int>> runs(1);
+    PAVO::gpu::launch2D(stream, 1, 1, k_countRuns{1, runs.data()});
+    RunOrder ran;
+    for (int n = 0; n < 3; ++n) PAVO::gpu::cpu::enqueue(stream, ran.item(n));
+    EXPECT_EQ(runs[0].load(), 0);
+    gate.open();
+    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(stream), PAVO::gpu::kSuccess);
+    EXPECT_EQ(runs[0].load(), 1);
+    EXPECT_EQ(ran.order, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(AsyncRuntime, AStreamMadeToWaitOnAnEventRunsItsLaterWorkAfterTheEventsWork) {
+    const PAVO::gpu::Stream first = newStream(), second = newStream();
+    Gate gate;
+    gate.queueOn(first);
+    RunOrder ran;
+    PAVO::gpu::cpu::enqueue(first, ran.item(1));
+    PAVO::gpu::Event event = nullptr;
+    ASSERT_EQ(PAVO::gpu::createEvent(event), PAVO::gpu::kSuccess);
+    ASSERT_EQ(PAVO::gpu::recordEvent(event, first), PAVO::gpu::kSuccess);
+    ASSERT_EQ(PAVO::gpu::streamWaitEvent(second, event), PAVO::gpu::kSuccess);
+    PAVO::gpu::cpu::enqueue(second, ran.item(2));
+    PAVO::gpu::Event unrecorded = nullptr;
+    ASSERT_EQ(PAVO::gpu::createEvent(unrecorded), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::eventQuery(unrecorded), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::eventQuery(event), PAVO::gpu::kErrorNotReady);
+    EXPECT_EQ(PAVO::gpu::lastError(), PAVO::gpu::kSuccess); // not ready is no error
+    gate.open();
+    EXPECT_EQ(PAVO::gpu::eventSynchronize(event), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(second), PAVO::gpu::kSuccess);
+    EXPECT_EQ(ran.order, (std::vector<int>{1, 2}));
+    PAVO::gpu::destroyEvent(event);
+    PAVO::gpu::destroyEvent(unrecorded);
+}
+
+TEST_F(AsyncRuntime, TheDefaultStreamWaitsForTheOtherStreamsAndTheyWaitForIt) {
+    const PAVO::gpu::Stream first = newStream(), second = newStream();
+    Gate gate;
+    gate.queueOn(first);
+    RunOrder ran;
+    PAVO::gpu::cpu::enqueue(first, ran.item(1));
+    PAVO::gpu::cpu::enqueue(nullptr, ran.item(2));
+    PAVO::gpu::cpu::enqueue(second, ran.item(3));
+    gate.open();
+    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(second), PAVO::gpu::kSuccess);
+    EXPECT_EQ(ran.order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(AsyncRuntime, MemoryFreedInStreamOrderIsFreedWhenTheStreamReachesTheFree) {
+    const PAVO::gpu::Stream stream = newStream();
+    const size_t before = PAVO::gpu::cpu::usedBytes();
+    void* buffer = nullptr;
+    ASSERT_EQ(PAVO::gpu::mallocAsync(&buffer, 4096, stream), PAVO::gpu::kSuccess);
+    Gate gate;
+    gate.queueOn(stream);
+    ASSERT_EQ(PAVO::gpu::freeAsync(buffer, stream), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before + 4096);
+    gate.open();
+    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(stream), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+}
+
+TEST_F(AsyncRuntime, DestroyingAStreamLetsItsWorkFinish) {
+    PAVO::gpu::Stream stream = nullptr;
+    ASSERT_EQ(PAVO::gpu::cpu::createStream(stream), PAVO::gpu::kSuccess);
+    Gate gate;
+    gate.queueOn(stream);
+    RunOrder ran;
+    PAVO::gpu::cpu::enqueue(stream, ran.item(1));
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate.open();
+    });
+    EXPECT_EQ(PAVO::gpu::cpu::destroyStream(stream), PAVO::gpu::kSuccess);
+    opener.join();
+    EXPECT_EQ(ran.order, (std::vector<int>{1}));
+    EXPECT_EQ(PAVO::gpu::cpu::enqueue(stream, ran.item(2)), PAVO::gpu::kErrorInvalidResourceHandle);
+    EXPECT_EQ(PAVO::gpu::lastError(), PAVO::gpu::kErrorInvalidResourceHandle);
+}
+
+TEST_F(AsyncRuntime, ImagesReleasedWhileWorkIsQueuedAreFreedOnceItIsDone) {
+    const PAVO::gpu::Stream stream = newStream();
+    const size_t before = PAVO::gpu::cpu::usedBytes();
+    const size_t bytes = TexSurf::bytesFor(32, 32, 4);
+    Gate gate;
+    PAVO::gpu::beginWork(0, stream);
+    auto during = std::make_unique<TexSurf>(0, 32, 32, 4);
+    gate.queueOn(stream);
+    during.reset(); // released during the work: kept until its end
+    PAVO::gpu::endWork(0, stream);
+    auto between = std::make_unique<TexSurf>(0, 32, 32, 4);
+    between.reset(); // released between renders: kept until the last one's work is done
+    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before + 2 * bytes);
+    PAVO::gpu::beginWork(0, stream); // the gate is closed: nothing is done yet
+    PAVO::gpu::endWork(0, stream);
+    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before + 2 * bytes);
+    gate.open();
+    PAVO::gpu::finishWork(0);
+    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+    TexSurf idle(0, 32, 32, 4);
+    idle.free(); // no work queued: freed at once
+    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
 }
 
 #if defined(TESSALINE_STRICT_GPU)

@@ -2,6 +2,7 @@
 // A frame for running the input and output stages on the CPU runtime: the
 // host's source and destination buffers and the working image.
 
+#include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/TexSurf.h"
 #include "engine/FrameStage.h"
 
@@ -33,11 +34,14 @@ struct Frame {
     float4 out(int x, int y) const { return destination[size_t(y) * width + x]; }
     float4 working(int x, int y) const { return work.surface<float4>().read(x, y); }
 
+    /// The stages, done when they return.
     void init(const PAVO::TessalineModulesSettings& settings, const PAVO::RoiParams& roi = {}) {
         PAVO::launchInputStage(nullptr, host(), work, settings.colorManagement, region(settings, roi), false);
+        PAVO::gpu::cpu::streamSynchronize(nullptr);
     }
     void out(const PAVO::TessalineModulesSettings& settings, const PAVO::RoiParams& roi = {}) {
         PAVO::launchOutputStage(nullptr, host(), work, settings.colorManagement, region(settings, roi));
+        PAVO::gpu::cpu::streamSynchronize(nullptr);
     }
 
 private:

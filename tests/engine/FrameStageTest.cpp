@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,61 @@ TEST(ColourKernels, EveryCameraEncodingRoundTrips) {
                 ref::expectRgbNear(f.out(x, y), {s.x, s.y, s.z}, 5e-6);
                 EXPECT_EQ(f.out(x, y).w, 1.f);
             }
+    }
+}
+
+/// The step in which the working image resolves linear light near black: two
+/// float spacings of the ACEScct toe (code ≈ 0.0729, slope 10.54).
+double workingBlackStep() {
+    const float toe = 0.0729f;
+    return 2.0 * (std::nextafter(toe, 1.f) - toe) / 10.5402374;
+}
+
+/// How far a round trip may move a code value v of a footage choice: 1e-5
+/// relative, plus what the working image's step near black becomes in the
+/// choice's signal at v (a curve steeper than linear near black, such as a
+/// pure power, magnifies it).
+double roundTripTolerance(int choice, double v) {
+    const double light = std::abs(ref::decode(choice, v));
+    return 1e-5 * std::abs(v) + ref::encode(choice, light + workingBlackStep()) - ref::encode(choice, light);
+}
+
+TEST(ColourKernels, EveryFootageEncodingRoundTrips) {
+    const std::vector<float> linear{-0.5f, -0.18f, -0.01f, -1e-4f, 0.f, 1e-5f, 1e-4f, 0.003f,
+                                    0.01f, 0.18f,  0.5f,   1.f,    2.f, 4.f,   8.f,   16.f};
+    const std::vector<float> signals{-0.1f, -0.05f, -0.01f, -1e-3f, 0.f,   1e-3f, 0.01f, 0.04f, 0.0405f, 0.1f,
+                                     0.2f,  0.38f,  0.5f,   0.51f,  0.75f, 0.9f,  1.f,   1.05f, 1.1f};
+    for (int choice = kAcesCg; choice < kEncodingCount; ++choice) {
+        const std::vector<float>& values = choice <= kLinearRec709 ? linear : signals;
+        const int n = int(values.size());
+        // Row 0: greys, compared as code values; row 1: colours (each value with
+        // two partners), compared as the linear light they stand for, since the
+        // gamut matrices mix the channels.
+        Frame f(n, 2);
+        for (int x = 0; x < n; ++x) {
+            f.at(x, 0) = make_float4(values[x], values[x], values[x], 1.f);
+            f.at(x, 1) = make_float4(values[x], values[(x + 5) % n], values[(x + 11) % n], 1.f);
+        }
+        const TessalineModulesSettings settings = colourSettings(choice, false);
+        f.init(settings);
+        f.out(settings);
+        for (int x = 0; x < n; ++x) {
+            SCOPED_TRACE(testing::Message() << "choice " << choice << ", value " << values[x]);
+            ref::expectRgbNear(f.working(x, 0), ref::cameraToWorking(choice, {values[x], values[x], values[x]}, false),
+                               2e-6);
+            const float4 grey = f.out(x, 0);
+            for (const float got : {grey.x, grey.y, grey.z})
+                EXPECT_NEAR(got, values[x], roundTripTolerance(choice, values[x]));
+            const float4 s = f.at(x, 1), o = f.out(x, 1);
+            const float in[3] = {s.x, s.y, s.z}, out[3] = {o.x, o.y, o.z};
+            double brightest = 0.0;
+            for (const float c : in) brightest = std::max(brightest, std::abs(ref::decode(choice, c)));
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(ref::decode(choice, out[c]), ref::decode(choice, in[c]),
+                            2e-6 * brightest + workingBlackStep())
+                    << "colour channel " << c;
+            EXPECT_EQ(o.w, 1.f);
+        }
     }
 }
 

@@ -11,16 +11,34 @@ using render::FramePattern;
 using render::FrameRange;
 using Frames = std::vector<int>;
 
+Frames framesOf(const FrameRange& range) {
+    Frames frames;
+    for (std::size_t i = 0; i < range.count(); ++i) frames.push_back(range.at(i));
+    return frames;
+}
+
 TEST(FrameRangeTest, ReadsRangesWithSteps) {
     const std::vector<std::pair<const char*, Frames>> cases = {
         {"7", {7}},        {"1-4", {1, 2, 3, 4}},        {"1001-1010x3", {1001, 1004, 1007, 1010}},
         {"1-6x4", {1, 5}}, {"-3-1", {-3, -2, -1, 0, 1}}, {"-6--2x2", {-6, -4, -2}},
     };
-    for (const auto& [text, frames] : cases) EXPECT_EQ(render::parseFrameRange(text).frames(), frames) << text;
+    for (const auto& [text, frames] : cases) EXPECT_EQ(framesOf(render::parseFrameRange(text)), frames) << text;
+}
+
+TEST(FrameRangeTest, WorksOutFramesOfLongRangesOneByOne) {
+    // The whole int range with a step that keeps it within one run:
+    // 4294967295 / 5000 = 858993.459, so 858993 steps after the first frame.
+    const FrameRange range = render::parseFrameRange("-2147483648-2147483647x5000");
+    EXPECT_EQ(range.count(), 858994u);
+    EXPECT_EQ(range.at(0), -2147483648);
+    EXPECT_EQ(range.at(858993), 2147481352);
+    EXPECT_EQ(render::parseFrameRange("1-1000000").count(), 1000000u);
 }
 
 TEST(FrameRangeTest, RefusesMalformedRanges) {
-    for (const char* text : {"", "a", "1-", "1-b", "1-5x", "1-5x0", "1-5x-1", "5-1", "1..5", "1-5,7", "1-5x2y"})
+    for (const char* text : {"", "a", "1-", "1-b", "1-5x", "1-5x0", "1-5x-1", "5-1", "1..5", "1-5,7", "1-5x2y",
+                             // More frames than one run renders, and numbers beyond int.
+                             "1-1000001", "1-2000000000", "-2147483648-2147483647", "1-9999999999"})
         EXPECT_THROW(render::parseFrameRange(text), render::UsageError) << text;
 }
 
@@ -41,6 +59,15 @@ TEST(FramePatternTest, FillsInFrameNumbers) {
         ASSERT_TRUE(pattern) << c.pattern;
         EXPECT_EQ(pattern->path(c.frame), c.path) << c.pattern;
     }
+}
+
+TEST(FramePatternTest, RefusesPaddingBeyondSixteenDigits) {
+    const std::string seventeen(17, '#');
+    EXPECT_EQ(FramePattern::find("a." + std::string(16, '#') + ".exr")->path(7), "a.0000000000000007.exr");
+    EXPECT_EQ(FramePattern::find("a.%016d.exr")->path(-7), "a.-000000000000007.exr");
+    for (const std::string& name : {"a." + seventeen + ".exr", "a." + std::string(40, '#') + ".exr",
+                                    std::string("a.%017d.exr"), std::string("a.%099999999999999999999d.exr")})
+        EXPECT_THROW(FramePattern::find(name), render::UsageError) << name;
 }
 
 TEST(FramePatternTest, PlainNamesHaveNoPattern) {

@@ -99,12 +99,23 @@ TEST_F(RenderCommandTest, RendersThroughImageFiles) {
     EXPECT_EQ(sideBySide.width(), 3840);
     EXPECT_EQ(sideBySide.height(), 1080);
 
+    // At render scale 0.5 the source arrives at half size, as from a host's proxy.
     ASSERT_EQ(run({"--filmlight", "--vram", "1000", "--cpu-host", "--thumbnail", "--time", "2", "--render-scale", "0.5",
                    file("chart.exr"), file("made/for/it/again.tif")}),
               0)
         << err_.str();
-    EXPECT_NE(err_.str().find("render: kOfxStatOK (CPU path, 1920x1080)"), std::string::npos) << err_.str();
-    EXPECT_EQ(pixelsDifferingFromChart(render::readImage(file("made/for/it/again.tif")).image, 3.0f), 0);
+    EXPECT_NE(err_.str().find("render: kOfxStatOK (CPU path, 960x540)"), std::string::npos) << err_.str();
+    const ofxhost::ImageBuffer reduced = render::readImage(file("made/for/it/again.tif")).image;
+    ASSERT_EQ(reduced.width(), 960);
+    ASSERT_EQ(reduced.height(), 540);
+    const ofxhost::ImageBuffer chart = render::makeTestChart(1920, 1080);
+    for (int y = 0; y < 540; y += 7)
+        for (int x = 0; x < 960; x += 5)
+            for (int c = 0; c < 3; ++c) {
+                const float quad = chart.pixel(2 * x, 2 * y)[c] + chart.pixel(2 * x + 1, 2 * y)[c] +
+                                   chart.pixel(2 * x, 2 * y + 1)[c] + chart.pixel(2 * x + 1, 2 * y + 1)[c];
+                ASSERT_NEAR(reduced.pixel(x, y)[c], 3.f * quad / 4.f, 1e-5f) << x << "," << y;
+            }
     EXPECT_EQ(contents(), (Strings{"ba.png", "chart.exr", "made", "made/for", "made/for/it", "made/for/it/again.tif"}));
 }
 
@@ -269,6 +280,14 @@ TEST_F(RenderCommandTest, FailuresLeaveNothingBehind) {
         {{kChart, file("o.####.exr")}, 2, "--frames"},
         {{"--frames", "1-2", "--time", "3", kChart, file("o.####.exr")}, 2, "do not go together"},
         {{"--vram", "100", kChart, out}, 2, "--vram needs --filmlight"},
+        // A picture that would replace its frame, ranges too long for one run, padding too wide.
+        {{"--before-after", file("out.png"), kChart, file("out.png")}, 2, "names the output file"},
+        {{"--before-after", file("sub/../o.png"), kChart, file("./o.png")}, 2, "names the output file"},
+        {{"--frames", "1-100", "--before-after", file("o.##.png"), kChart, file("o.#.png")},
+         2,
+         "names the output file"},
+        {{"--frames", "1-2000000000", kChart, file("o.####.exr")}, 2, "one run renders at most 1000000"},
+        {{"--frames", "1-3", kChart, file("o." + std::string(32, '#') + ".exr")}, 2, "at most 16 are possible"},
         {{"--frobnicate", kChart, out}, 2, "unknown option --frobnicate"},
         {{kChart}, 2, "expected INPUT and OUTPUT"},
     };

@@ -119,6 +119,29 @@ TEST_F(RenderPresetsTest, AnExportedLookLoadsBackAsItWas) {
     EXPECT_NE(bytesOf(file("with_look.exr")), bytesOf(file("plain.exr")));
 }
 
+TEST_F(RenderPresetsTest, ALookWrittenByAnOlderBuildLoadsUnchanged) {
+    // A shipped look, written before the footage encodings, "auto" resolution
+    // and textures in previews: every value it holds is loaded as it stands,
+    // and the new settings stay out of looks (so files keep their members).
+    const std::string shipped = std::string(TESSALINE_SHIPPED_PRESETS) + "/aces20/Gentle 35mm.xml";
+    ASSERT_EQ(run({"--quiet", "--preset", shipped, "--export-preset", file("again.xml")}), 0) << err_.str();
+    const Members before = membersOf(shipped), after = membersOf(file("again.xml"));
+    int values = 0;
+    for (const auto& [name, text] : before) {
+        const bool lookValue = name.rfind("freqSep_", 0) == 0 || name.rfind("halation_", 0) == 0 ||
+                               name.rfind("diffusion_", 0) == 0 || name.rfind("grain_", 0) == 0;
+        if (!lookValue) continue; // the file's own description: product, version, host, date
+        ++values;
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_EQ(after.at(name), text) << name;
+    }
+    EXPECT_GT(values, 10);
+    for (const auto& [name, text] : after) {
+        EXPECT_NE(name.rfind("colorManagement_", 0), 0u) << name;
+        EXPECT_NE(name.rfind("globalSettings_", 0), 0u) << name;
+    }
+}
+
 TEST_F(RenderPresetsTest, OneModulesPartLeavesTheOtherModulesAlone) {
     exportLook(kLook, "look.xml");
     exportLook(kOtherLook, "other.xml");
@@ -236,11 +259,18 @@ TEST_F(RenderPresetsTest, ListsTheShippedLooksOfTheDrtTargetAndTheUserLooks) {
     }
 }
 
-TEST_F(RenderPresetsTest, MessagesOfTheRenderGoToStandardError) {
-    // Frames above 16K pass through, and the plug-in says why.
-    render::writeImage(file("wide.exr"), ofxhost::ImageBuffer(16385, 2), {}).commit();
-    ASSERT_EQ(run({"--quiet", file("wide.exr"), file("out.exr")}), 0) << err_.str();
-    EXPECT_EQ(err_.str(), "plug-in error: TESSALINE\n  Tessaline cannot render images with dimensions above 16K.\n");
+TEST_F(RenderPresetsTest, AFrameThePlugInRefusesFailsAndIsNotWritten) {
+    // The plug-in hands frames above 16K back unchanged and says why: the run
+    // passes its message on and writes nothing for that frame.
+    render::writeImage(file("in.0001.exr"), ofxhost::ImageBuffer(16, 2), {}).commit();
+    render::writeImage(file("in.0002.exr"), ofxhost::ImageBuffer(16385, 2), {}).commit();
+    EXPECT_EQ(run({"--quiet", file("in.0002.exr"), file("out.exr")}), 1) << err_.str();
+    EXPECT_EQ(err_.str(), "plug-in error: TESSALINE\n  Tessaline cannot render images with dimensions above 16K.\n"
+                          "tessaline-render: the plug-in refused it (see its message above); nothing was written for "
+                          "it\n");
+    EXPECT_EQ(run({"--quiet", "--frames", "1-2", file("in.####.exr"), file("out.####.exr")}), 1) << err_.str();
+    EXPECT_NE(err_.str().find("tessaline-render: frame 2: the plug-in refused it"), std::string::npos) << err_.str();
+    EXPECT_EQ(contents(), (Strings{"in.0001.exr", "in.0002.exr", "out.0001.exr"}));
 }
 
 TEST_F(RenderPresetsTest, CommandLinesThatDoNotFit) {

@@ -119,6 +119,21 @@ TEST_F(ModuleRulesTest, ConformChoicesAreWrittenIntoTheCustomFields) {
     }
 }
 
+TEST_F(ModuleRulesTest, AutoResolutionLeavesTheCustomFieldAsItIsAndGreyed) {
+    // "auto" has no value before a frame renders: the custom field keeps the
+    // last value in use and is enabled only under "custom".
+    instance->setParam("globalSettings_resolution", 2);
+    instance->setParam("globalSettings_resolution", 5);
+    EXPECT_DOUBLE_EQ(number("globalSettings_resolutionCustom"), 2.0);
+    EXPECT_FALSE(enabled("globalSettings_resolutionCustom"));
+    instance->setParam("globalSettings_resolution", 4);
+    EXPECT_TRUE(enabled("globalSettings_resolutionCustom"));
+    instance->setParam("globalSettings_resolutionCustom", 3.5);
+    instance->setParam("globalSettings_resolution", 5);
+    EXPECT_DOUBLE_EQ(number("globalSettings_resolutionCustom"), 3.5);
+    EXPECT_FALSE(enabled("globalSettings_resolutionCustom"));
+}
+
 TEST_F(ModuleRulesTest, EveryChangeClosesItsUndoBlock) {
     instance->setParam("halation_blend", 0.5);
     instance->setParam("grain_grainCuratedColorsChoice", 0);

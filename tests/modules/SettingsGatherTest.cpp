@@ -72,11 +72,22 @@ TEST_F(SettingsGatherTest, ConformFactorIsTheChoiceOrTheCustomValue) {
     instance->setParam("globalSettings_resolution", 4); // custom
     instance->setParam("globalSettings_resolutionCustom", 1.5);
     EXPECT_EQ(gather(0).globalSettings.resolutionFactor, 1.5f);
+    EXPECT_FALSE(gather(0).globalSettings.resolutionFromHeight);
     instance->setParam("globalSettings_roiEnabled", true);
     instance->setParam("globalSettings_roi", 7);
     const PAVO::GlobalSettings c = gather(0).globalSettings;
     EXPECT_TRUE(c.roiActive);
     EXPECT_EQ(c.roiRatio, 2.39f);
+}
+
+TEST_F(SettingsGatherTest, AutoResolutionAndTexturesInPreviewsReachTheRecord) {
+    EXPECT_FALSE(gather(0).globalSettings.previewTextures);
+    instance->setParam("globalSettings_previewTextures", true);
+    instance->setParam("globalSettings_resolution", 5); // auto (from frame height)
+    const PAVO::GlobalSettings g = gather(0).globalSettings;
+    EXPECT_TRUE(g.previewTextures);
+    EXPECT_TRUE(g.resolutionFromHeight);
+    EXPECT_EQ(g.resolutionFactor, 1.f); // no frame: the HD factor
 }
 
 TEST(ParamStore, UnknownNamesThrowOnReadAndAreIgnoredOnWrite) {

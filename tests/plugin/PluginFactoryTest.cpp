@@ -8,6 +8,7 @@
 #include <ofx/ofxGPURender.h>
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 namespace plugintest {
@@ -137,6 +138,50 @@ TEST_F(PluginTest, LoadMakesTheUserFoldersAndUnloadSaysGoodbye) {
     const std::string goodbye = "[info] Turning off the lights.\n";
     ASSERT_GE(log.size(), goodbye.size());
     EXPECT_EQ(log.substr(log.size() - goodbye.size()), goodbye);
+}
+
+TEST_F(PluginTest, LoadsAndRendersWithoutAUsableUserFolder) {
+    const std::filesystem::path file = home.root() / "a-file";
+    std::ofstream(file) << "a file where a folder should be";
+    const std::filesystem::path missing = home.root() / "nonexistent";
+    struct Case {
+        const char* what;
+        std::optional<std::string> dataHome;
+        std::string home;
+    };
+    const std::vector<Case> cases = {
+        {"home is a file", std::nullopt, file.string()},
+        {"home is /dev/null", std::nullopt, "/dev/null"},
+        {"home is missing", std::nullopt, missing.string()},
+        {"data home is a file", file.string(), (home.root() / "home").string()},
+    };
+    for (const Case& c : cases) {
+        if (c.dataHome)
+            setenv("XDG_DATA_HOME", c.dataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home.c_str(), 1);
+        testing::internal::CaptureStderr();
+        loadOrFail();
+        ofxhost::Instance& instance = host->createInstance();
+        // The shipped looks are still there; there are no user looks.
+        const auto options = instance.parameter("preset_global").properties().values(kOfxParamPropChoiceOption);
+        ASSERT_TRUE(options) << c.what;
+        const Strings looks = std::get<Strings>(*options);
+        EXPECT_NE(std::find(looks.begin(), looks.end(), "[PAVO] Gentle 35mm"), looks.end()) << c.what;
+        instance.setParam("grain_enabled", true);
+        instance.setSourceImage(tracer(24, 16));
+        EXPECT_EQ(instance.render().status, kOfxStatOK) << c.what;
+        host.reset();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string message = "Tessaline: no user folder (";
+        const size_t first = err.find(message);
+        EXPECT_NE(first, std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(err.find(message, first + 1), std::string::npos) << c.what << ": one message, " << err;
+        EXPECT_NE(err.find("running without log file and user presets.\n"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "home" / ".local")) << "no folder made elsewhere";
 }
 
 TEST_F(PluginTest, LogStartsAndRotatesThroughTheHost) {

@@ -6,6 +6,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <stb_image_write.h>
 
 #include <cstdlib>
@@ -241,6 +242,42 @@ TEST_F(DialogWindows, LinkLinesOpenTheirTargetOnTheDesktop) {
         EXPECT_TRUE(waitUntil([&] { return opener.ran(); })) << c.what;
         EXPECT_EQ(opener.arguments(), std::vector<std::string>{c.opened}) << c.what;
         ASSERT_TRUE(press(kKeyEscape));
+        EXPECT_TRUE(dialog.result()) << c.what;
+    }
+}
+
+TEST_F(DialogWindows, AFailedCheckOfTheInterfaceLibraryClosesTheDialogAsCancelled) {
+    struct Case {
+        const char* what;
+        std::function<void()> misuse;
+    };
+    const Case cases[] = {
+        {"between frames", [] { ImGui::PopStyleVar(); }},
+        {"inside a window of a frame",
+         [] {
+             ImGui::NewFrame();
+             ImGui::Begin("misused");
+             ImGui::PopStyleVar();
+         }},
+    };
+    int expectedFailures = 0;
+    for (const Case& c : cases) {
+        {
+            FrameWatch watch;
+            watch.atFrame(5, c.misuse);
+            EXPECT_EQ(imguiUI::showInputBox("Name", "A name, please", "typed"), "") << c.what;
+        }
+        int failures = 0;
+        for (const std::string& line : sandbox_.logLines())
+            if (line.starts_with("[error] The dialog window's interface library failed its check Size > 0 (imgui.h:") &&
+                line.ends_with("); the dialog was closed."))
+                ++failures;
+        EXPECT_EQ(failures, ++expectedFailures) << c.what; // one line each
+        // The next dialog gets a window of its own and answers as always.
+        FrameWatch watch;
+        AsyncDialog<bool> dialog([] { return imguiUI::showYesNoMessage("Again", "Still there?", 0, "Yes", "No"); });
+        EXPECT_FALSE(dialogWindow(watch).empty()) << c.what;
+        ASSERT_TRUE(press(kKeyReturn));
         EXPECT_TRUE(dialog.result()) << c.what;
     }
 }

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <pwd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testfiles::readLines;
@@ -48,6 +50,7 @@ struct MakerFolderCase {
     const char* name;
     const char* xdgDataHome;
     const char* home;
+    /// nullptr: below the home folder the password database gives this user.
     const char* expected;
 };
 
@@ -55,9 +58,16 @@ const MakerFolderCase kMakerFolderCases[] = {
     {"xdg_data_home_wins", "/u/data", "/u/home", "/u/data/PAVO/"},
     {"unset_xdg_falls_back_to_home", nullptr, "/u/home", "/u/home/.local/share/PAVO/"},
     {"empty_xdg_counts_as_unset", "", "/u/home", "/u/home/.local/share/PAVO/"},
-    {"neither_gives_empty", nullptr, nullptr, ""},
-    {"empty_home_counts_as_unset", nullptr, "", ""},
+    {"relative_xdg_counts_as_unset", "data", "/u/home", "/u/home/.local/share/PAVO/"},
+    {"neither_gives_the_password_database_home", nullptr, nullptr, nullptr},
+    {"empty_home_counts_as_unset", nullptr, "", nullptr},
+    {"relative_home_counts_as_unset", nullptr, "home", nullptr},
 };
+
+std::string passwordDatabaseHome() {
+    const passwd* entry = getpwuid(getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
 
 void PrintTo(const MakerFolderCase& testCase, std::ostream* out) { *out << testCase.name; }
 
@@ -69,7 +79,10 @@ TEST_P(MakerFolder, FollowsTheEnvironment) {
     const TempHome home; // restores both variables afterwards
     setOrUnset("XDG_DATA_HOME", GetParam().xdgDataHome);
     setOrUnset("HOME", GetParam().home);
-    EXPECT_EQ(PAVO::makerFolder(), GetParam().expected);
+    const std::string expected =
+        GetParam().expected ? GetParam().expected : passwordDatabaseHome() + "/.local/share/PAVO/";
+    ASSERT_TRUE(expected.starts_with('/')) << "the folder never depends on the working folder";
+    EXPECT_EQ(PAVO::makerFolder(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserFolders, MakerFolder, ::testing::ValuesIn(kMakerFolderCases),
@@ -78,6 +91,45 @@ INSTANTIATE_TEST_SUITE_P(UserFolders, MakerFolder, ::testing::ValuesIn(kMakerFol
 TEST(UserFolders, ProductFolderJoinsNameAndVersionBelowTheMakerFolder) {
     const TempHome home;
     EXPECT_EQ(PAVO::productUserFolder("Tessaline", 1, 3), home.makerFolder().string() + "/Tessaline13/");
+}
+
+TEST(UserFolders, PrepareMakesTheUserFolderWithItsSubFolders) {
+    const TempHome home;
+    const std::string folder = PAVO::productUserFolder("Tessaline", 1, 3);
+    EXPECT_EQ(PAVO::prepareUserFolder(folder), "");
+    for (const char* sub : {"presets", "log", "config"}) EXPECT_TRUE(fs::is_directory(folder + sub)) << sub;
+    // Nothing but the folders is left behind by the write check.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    EXPECT_EQ(PAVO::prepareUserFolder(folder), "") << "an existing folder is as good";
+}
+
+TEST(UserFolders, PrepareTellsWhyAHomeCannotHoldTheFolder) {
+    const TempHome home;
+    const fs::path file = home.root() / "a-file";
+    writeText(file, "not a folder");
+    const fs::path missing = home.root() / "nonexistent";
+    fs::create_directories(home.root() / "data-with-file");
+    writeText(home.root() / "data-with-file" / "PAVO", "a file where the maker folder belongs");
+    struct Case {
+        const char* xdgDataHome;
+        std::string home;
+        std::string reason;
+    };
+    const std::string dataWithFile = (home.root() / "data-with-file").string();
+    const std::vector<Case> cases = {
+        {nullptr, file.string(), file.string() + " is not a folder"},
+        {nullptr, "/dev/null", "/dev/null is not a folder"},
+        {nullptr, missing.string(), missing.string() + " does not exist"},
+        {dataWithFile.c_str(), file.string(), "cannot make " + dataWithFile + "/PAVO/Tessaline13/: "},
+    };
+    for (const Case& c : cases) {
+        setOrUnset("XDG_DATA_HOME", c.xdgDataHome);
+        setOrUnset("HOME", c.home.c_str());
+        const std::string reason = PAVO::prepareUserFolder(PAVO::productUserFolder("Tessaline", 1, 3));
+        EXPECT_TRUE(reason.starts_with(c.reason)) << c.home << ": " << reason;
+    }
+    // A missing home is not made.
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST(UserFolders, CreateFolderMakesOnlyTheLastLevel) {
@@ -127,4 +179,9 @@ TEST(UserFolders, OpenFolderLogsAProgramThatCannotBeStarted) {
 
     EXPECT_FALSE(PAVO::openFolder("/some/folder/"));
     EXPECT_EQ(readLines(log.currentLogPath()).back(), "[error] Failed to open /some/folder/");
+}
+
+TEST(UserFolders, WithoutAUserFolderNoSubFolderIsOpened) {
+    // Never "presets/" alone, relative to the working folder.
+    EXPECT_FALSE(PAVO::openUserSubfolder("", "presets"));
 }

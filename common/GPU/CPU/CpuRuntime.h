@@ -1,6 +1,21 @@
 #pragma once
 // The CPU runtime that stands in for CUDA on machines without an NVIDIA GPU:
-// its thread pool, and the knobs tests and benchmarks turn.
+// its thread pool, its streams, and the knobs tests and benchmarks turn.
+//
+// Work queued on a stream (launches, copies, frees) runs in one of two modes:
+// - synchronous (the default): at once, on the calling thread, so that a
+//   launch has finished when it returns;
+// - asynchronous, as on a GPU: each stream has a queue and a worker thread of
+//   its own; a launch returns as soon as it is queued and runs later, in order
+//   with its stream's other work. Streams wait on events, the default (null)
+//   stream waits for and is waited on by the other streams of its device, as
+//   CUDA's legacy default stream is, and memory freed in stream order is really
+//   freed when its stream reaches the free, so that a use after it is caught by
+//   the address sanitizer.
+// The environment variable TESSALINE_CPU_RUNTIME=async chooses the
+// asynchronous mode for a process.
+
+#include "common/GPU/Device.h"
 
 #include <cstddef>
 #include <functional>
@@ -39,7 +54,35 @@ public:
     BorrowedThreads& operator=(const BorrowedThreads&) = delete;
 };
 
-/// Device memory the runtime pretends to have; images beyond it fail as out of memory.
+/// Whether work runs later on its stream's worker (see above). Switching waits
+/// for all work queued so far.
+void setAsynchronous(bool on);
+bool asynchronous();
+
+/// Runs `work` on `stream` in order with the stream's other work: at once in
+/// the synchronous mode, on the stream's worker in the asynchronous one. An
+/// unknown stream runs nothing and gives kErrorInvalidResourceHandle.
+int enqueue(Stream stream, std::function<void()> work);
+
+/// Streams as a host makes them, on the calling thread's current device.
+/// Destroying one waits for its work (CUDA returns at once and releases the
+/// stream later; either way its work is done first).
+int createStream(Stream& stream);
+int destroyStream(Stream stream);
+/// Waits until the work queued on `stream` so far is done.
+int streamSynchronize(Stream stream);
+
+/// Devices the runtime pretends to have (default 1); they share the host's
+/// memory and threads.
+void setDeviceCount(int count);
+/// Makes the next `count` launches fail with `code` without running.
+void failNextLaunches(int count, int code);
+/// Makes checkKernelImage refuse every device (as a GPU the build has no code for).
+void refuseKernelImages(bool refuse);
+
+/// Device memory the runtime pretends to have instead of the machine's (the
+/// images it holds plus what the machine can still give, see
+/// PAVO::allocatableMemory); images beyond it fail as out of memory.
 void setMemoryTotal(size_t bytes);
 /// Bytes of device memory the runtime's images hold now.
 size_t usedBytes();
@@ -57,6 +100,8 @@ inline constexpr int kMaxLaunchRows = 65535 * 32;
 namespace detail {
 /// Makes `code` (unless success) the calling thread's last error; returns it.
 int record(int code);
+/// The error the next launch fails with, if one was asked for (failNextLaunches).
+int takeLaunchFailure();
 /// Reserves bytes for an image: false when the memory is exhausted (or a failure was asked for).
 bool reserve(size_t bytes);
 void release(size_t bytes);

@@ -21,8 +21,9 @@ inline float4 make_float4(float x, float y, float z, float w) { return {x, y, z,
 
 namespace PAVO::gpu {
 
-/// The host's stream; the CPU runtime runs every launch at once.
+/// A stream of the CPU runtime (null: the default stream), and an event on one.
 using Stream = void*;
+using Event = void*;
 
 /// What kernels hold of an image: its pixels, rows packed.
 template <class T>

@@ -1,8 +1,9 @@
 #pragma once
 // Kernel grids on the CPU runtime: the kernel functor runs for every pixel,
-// row by row, on the runtime's threads. The loop over a row is built for the
-// baseline x86-64 and for x86-64-v3 (AVX2, FMA), chosen once when the library
-// is loaded; kernels written branch-free vectorise across the pixels of a row.
+// row by row, on the runtime's threads, in order with its stream's other work.
+// The loop over a row is built for the baseline x86-64 and for x86-64-v3
+// (AVX2, FMA), chosen once when the library is loaded; kernels written
+// branch-free vectorise across the pixels of a row.
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Device.h"
@@ -21,15 +22,21 @@ TESSALINE_CPU_DISPATCHED void runRows(const Kernel& kernel, int width, int begin
 }
 } // namespace detail
 
-/// Runs the grid as CUDA would accept it: taller grids than a GPU launches fail
-/// with its configuration error and run nothing.
+/// Queues the grid on `stream` as CUDA would accept it: taller grids than a
+/// GPU launches fail with its configuration error and run nothing.
 template <class Kernel>
-void runGrid(Stream, int width, int height, const Kernel& kernel) {
+void runGrid(Stream stream, int width, int height, const Kernel& kernel) {
     if (height > cpu::kMaxLaunchRows) {
         cpu::detail::record(kErrorInvalidConfiguration);
         return;
     }
-    cpu::parallelRows(height, [&](int begin, int end) { detail::runRows(kernel, width, begin, end); });
+    if (const int failure = cpu::detail::takeLaunchFailure(); failure != kSuccess) {
+        cpu::detail::record(failure);
+        return;
+    }
+    cpu::enqueue(stream, [kernel, width, height] {
+        cpu::parallelRows(height, [&](int begin, int end) { detail::runRows(kernel, width, begin, end); });
+    });
 }
 
 } // namespace PAVO::gpu

@@ -1,11 +1,13 @@
 #include "common/GPU/TexSurf.h"
 
 #include "common/GPU/CPU/CpuRuntime.h"
+#include "common/GPU/DeviceWork.h"
 #include "common/GPU/GpuErrors.h"
 #include "common/GPU/Runtime.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace PAVO {
 
@@ -39,9 +41,11 @@ void TexSurf::allocate(int device, int width, int height, int channels) {
 
 void TexSurf::free() {
     if (!data_) return;
-    std::free(data_);
-    data_ = nullptr;
-    gpu::cpu::detail::release(bytesFor(width_, height_, channels_));
+    // Work queued before may still use the pixels: they go once it is done.
+    gpu::releaseWhenDone(device_, [data = std::exchange(data_, nullptr), bytes = bytesFor(width_, height_, channels_)] {
+        std::free(data);
+        gpu::cpu::detail::release(bytes);
+    });
 }
 
 } // namespace PAVO

@@ -13,6 +13,7 @@
 namespace PAVO::gpu {
 
 using Stream = cudaStream_t;
+using Event = cudaEvent_t;
 
 template <class T>
 using TextureHandle = cudaTextureObject_t;

@@ -1,8 +1,14 @@
 #include "common/GPU/Runtime.h"
 
+#include "CudaArchitectures.h"
+
+#include <vector>
+
 namespace PAVO::gpu {
 
 int streamDevice(Stream stream, int& device) { return cudaStreamGetDevice(stream, &device); }
+
+int getDevice(int& device) { return cudaGetDevice(&device); }
 
 int setDevice(int device) { return cudaSetDevice(device); }
 
@@ -32,6 +38,52 @@ int deviceProperties(int device, DeviceProperties& properties) {
 }
 
 int memoryInfo(size_t& freeBytes, size_t& totalBytes) { return cudaMemGetInfo(&freeBytes, &totalBytes); }
+
+int checkDriver() {
+    // A driver runs the runtimes of its own major release and older ones.
+    int driver = 0;
+    if (const cudaError_t status = cudaDriverGetVersion(&driver); status != cudaSuccess) return status;
+    return driver / 1000 < CUDART_VERSION / 1000 ? cudaErrorInsufficientDriver : cudaSuccess;
+}
+
+int checkKernelImage(int device) {
+    const std::vector<int> machineCode{TESSALINE_CUDA_MACHINE_CODE};
+    const std::vector<int> intermediateCode{TESSALINE_CUDA_INTERMEDIATE_CODE};
+    // Architectures not named by number: the launches tell.
+    if (machineCode.empty() && intermediateCode.empty()) return cudaSuccess;
+    cudaDeviceProp p{};
+    if (const cudaError_t status = cudaGetDeviceProperties(&p, device); status != cudaSuccess) return status;
+    const int capability = p.major * 10 + p.minor;
+    // Machine code runs on its generation from its own minor version on;
+    // intermediate code is compiled by the driver for any newer device.
+    for (const int code : machineCode)
+        if (code / 10 == p.major && code <= capability) return cudaSuccess;
+    for (const int code : intermediateCode)
+        if (code <= capability) return cudaSuccess;
+    return cudaErrorNoKernelImageForDevice;
+}
+
+int createEvent(Event& event) { return cudaEventCreateWithFlags(&event, cudaEventDisableTiming); }
+
+int destroyEvent(Event event) { return cudaEventDestroy(event); }
+
+int recordEvent(Event event, Stream stream) { return cudaEventRecord(event, stream); }
+
+int streamWaitEvent(Stream stream, Event event) { return cudaStreamWaitEvent(stream, event, 0); }
+
+int eventQuery(Event event) { return cudaEventQuery(event); }
+
+int eventSynchronize(Event event) { return cudaEventSynchronize(event); }
+
+int mallocAsync(void** pointer, size_t bytes, Stream stream) { return cudaMallocAsync(pointer, bytes, stream); }
+
+int freeAsync(void* pointer, Stream stream) { return cudaFreeAsync(pointer, stream); }
+
+int copy2DAsync(void* destination, size_t destinationPitch, const void* source, size_t sourcePitch, size_t rowBytes,
+                size_t rows, Stream stream) {
+    return cudaMemcpy2DAsync(destination, destinationPitch, source, sourcePitch, rowBytes, rows, cudaMemcpyDefault,
+                             stream);
+}
 
 int lastError() { return cudaGetLastError(); }
 

@@ -1,6 +1,9 @@
 #include "common/GPU/TexSurf.h"
 
+#include "common/GPU/DeviceWork.h"
 #include "common/GPU/GpuErrors.h"
+
+#include <utility>
 
 namespace PAVO {
 
@@ -17,6 +20,7 @@ bool TexSurf::allocated() const { return array_ != nullptr; }
 void TexSurf::allocate(int device, int width, int height, int channels) {
     free();
     remember(device, width, height, channels);
+    const gpu::DeviceScope onDevice(device);
     const cudaChannelFormatDesc format = channelDescription(channels);
     cudaError_t status = cudaMallocArray(&array_, &format, width, height, cudaArraySurfaceLoadStore);
     if (status != cudaSuccess) {
@@ -51,12 +55,14 @@ void TexSurf::allocate(int device, int width, int height, int channels) {
 
 void TexSurf::free() {
     if (!array_) return;
-    TESSALINE_CHECK_GPU(cudaDestroyTextureObject(texture_));
-    TESSALINE_CHECK_GPU(cudaDestroySurfaceObject(surface_));
-    TESSALINE_CHECK_GPU(cudaFreeArray(array_));
-    array_ = nullptr;
-    texture_ = 0;
-    surface_ = 0;
+    // Work queued before may still use the image: it goes once that is done.
+    gpu::releaseWhenDone(device_, [device = device_, array = std::exchange(array_, nullptr),
+                                   texture = std::exchange(texture_, 0), surface = std::exchange(surface_, 0)] {
+        const gpu::DeviceScope onDevice(device);
+        TESSALINE_CHECK_GPU(cudaDestroyTextureObject(texture));
+        TESSALINE_CHECK_GPU(cudaDestroySurfaceObject(surface));
+        TESSALINE_CHECK_GPU(cudaFreeArray(array));
+    });
 }
 
 } // namespace PAVO

@@ -1,9 +1,6 @@
 #include "common/GPU/Filters/GaussianFilter.h"
 
 #include "common/GPU/Filters/GaussianFilterApply.h"
-#include "common/GPU/GpuErrors.h"
-#include "common/GPU/Launch.h"
-#include "common/GPU/Runtime.h"
 
 #include <algorithm>
 #include <cmath>

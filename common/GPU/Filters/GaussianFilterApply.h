@@ -7,8 +7,6 @@
 
 #include "common/GPU/Filters/GaussianFilter.h"
 #include "common/GPU/Filters/GaussianPasses.h"
-#include "common/GPU/GpuErrors.h"
-#include "common/GPU/Runtime.h"
 
 #include <stdexcept>
 
@@ -21,7 +19,6 @@ void GaussianFilter::applyFused(gpu::Stream stream, const Read& read, const Writ
     requireSize("write", write.width(), write.height());
     if (plan_.factor == 0) {
         runGaussianPasses<T>(stream, read, *set_->mainImage(), write, plan_.taps);
-        TESSALINE_CHECK_GPU(gpu::lastError());
         return;
     }
     // Reduced images 0..2 of the set hold levels 1/2, 1/4, 1/8; 3..5 the pass
@@ -33,17 +30,14 @@ void GaussianFilter::applyFused(gpu::Stream stream, const Read& read, const Writ
     runHalfResDown<T>(stream, read, reduced[0]->surface<T>());
     for (int i = 1; i <= level; ++i)
         runHalfResDown<T>(stream, TexelRead<T>{reduced[i - 1]->texture<T>()}, reduced[i]->surface<T>());
-    TESSALINE_CHECK_GPU(gpu::lastError());
 
     const TexSurf* blurred = reduced[level];
     runGaussianPasses<T>(stream, TexelRead<T>{blurred->texture<T>()}, *reduced[level + 3],
                          PixelWrite<T>{blurred->surface<T>()}, plan_.taps);
-    TESSALINE_CHECK_GPU(gpu::lastError());
 
     for (int i = level; i >= 1; --i)
         runHalfResUp<T>(stream, reduced[i]->texture<T>(), PixelWrite<T>{reduced[i - 1]->surface<T>()});
     runHalfResUp<T>(stream, reduced[0]->texture<T>(), write);
-    TESSALINE_CHECK_GPU(gpu::lastError());
 }
 
 } // namespace PAVO

@@ -14,10 +14,12 @@
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Filters/GaussianKernels.h"
+#include "common/GPU/Launch.h"
 #include "common/GPU/TexSurf.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <source_location>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -312,50 +314,69 @@ TESSALINE_CPU_DISPATCHED void upsampleRow(const T* s0, const T* s1, bool lower, 
 
 namespace PAVO {
 
+namespace gaussian_cpu {
+/// Queues `work` on `stream` as a launch: the views it holds were taken when
+/// it was queued, and it runs in order with the stream's other work.
+template <class Work>
+void launchPass(gpu::Stream stream, Work&& work, const std::source_location& where = std::source_location::current()) {
+    gpu::cpu::enqueue(stream, std::forward<Work>(work));
+    gpu::checkLaunch(where);
+}
+} // namespace gaussian_cpu
+
 template <class T, class Read, class Write>
-void runGaussianPasses(gpu::Stream, const Read& read, const TexSurf& intermediate, const Write& write,
+void runGaussianPasses(gpu::Stream stream, const Read& read, const TexSurf& intermediate, const Write& write,
                        const GaussianTaps& taps) {
-    const gaussian_cpu::NearWeights near(taps);
-    gaussian_cpu::horizontalPass(read, intermediate.surface<T>(), taps, near);
-    gaussian_cpu::verticalPass(intermediate.texture<T>(), write, taps, near);
+    gaussian_cpu::launchPass(stream, [read, across = intermediate.surface<T>(), between = intermediate.texture<T>(),
+                                      write, taps] {
+        const gaussian_cpu::NearWeights near(taps);
+        gaussian_cpu::horizontalPass(read, across, taps, near);
+        gaussian_cpu::verticalPass(between, write, taps, near);
+    });
 }
 
 template <class T, class Read>
-void runHalfResDown(gpu::Stream, const Read& read, const gpu::Surface<T>& destination) {
-    const int width = read.width(), height = read.height();
-    gpu::cpu::parallelRows(destination.height, [&](int begin, int end) {
-        // Output row y reads source rows 2y − 1, 2y and 2y + 1 (clamped); the
-        // last is the first of the next output row. Made rows take turns in three slots.
-        T* made = gaussian_cpu::threadMemory<T, gaussian_cpu::Use::StepRows>(3 * static_cast<size_t>(width));
-        T* slots[3] = {made, made + width, made + 2 * static_cast<size_t>(width)};
-        const auto take = [&](int y, T* slot) { return gaussian_cpu::rowOf(read, std::clamp(y, 0, height - 1), slot); };
-        const T* below = take(2 * begin - 1, slots[0]);
-        for (int y = begin; y < end; ++y) {
-            const T* above = below;
-            const T* centre = take(2 * y, slots[1]);
-            below = take(2 * y + 1, slots[2]);
-            // The slot of the new `above` stays; the other two are free again.
-            std::swap(slots[0], slots[2]);
-            gaussian_cpu::tentRow(above, centre, below, width, destination.width,
-                                  destination.handle + static_cast<size_t>(y) * destination.width);
-        }
+void runHalfResDown(gpu::Stream stream, const Read& read, const gpu::Surface<T>& destination) {
+    gaussian_cpu::launchPass(stream, [read, destination] {
+        const int width = read.width(), height = read.height();
+        gpu::cpu::parallelRows(destination.height, [&](int begin, int end) {
+            // Output row y reads source rows 2y − 1, 2y and 2y + 1 (clamped); the
+            // last is the first of the next output row. Made rows take turns in three slots.
+            T* made = gaussian_cpu::threadMemory<T, gaussian_cpu::Use::StepRows>(3 * static_cast<size_t>(width));
+            T* slots[3] = {made, made + width, made + 2 * static_cast<size_t>(width)};
+            const auto take = [&](int y, T* slot) {
+                return gaussian_cpu::rowOf(read, std::clamp(y, 0, height - 1), slot);
+            };
+            const T* below = take(2 * begin - 1, slots[0]);
+            for (int y = begin; y < end; ++y) {
+                const T* above = below;
+                const T* centre = take(2 * y, slots[1]);
+                below = take(2 * y + 1, slots[2]);
+                // The slot of the new `above` stays; the other two are free again.
+                std::swap(slots[0], slots[2]);
+                gaussian_cpu::tentRow(above, centre, below, width, destination.width,
+                                      destination.handle + static_cast<size_t>(y) * destination.width);
+            }
+        });
     });
 }
 
 template <class T, class Write>
-void runHalfResUp(gpu::Stream, const gpu::Texture<T>& source, const Write& write) {
-    const int width = write.width(), height = write.height();
-    gpu::cpu::parallelRows(height, [&](int begin, int end) {
-        T* row = gaussian_cpu::threadMemory<T, gaussian_cpu::Use::StepRows>(static_cast<size_t>(width));
-        for (int y = begin; y < end; ++y) {
-            // Rows 2s and 2s + 1 come from source row s; a last odd row from the last source row.
-            const int s = std::min(y / 2, source.height - 1);
-            const bool lower = y % 2 == 1 || y >= 2 * source.height;
-            const T* s0 = source.handle + static_cast<size_t>(s) * source.width;
-            const T* s1 = source.handle + static_cast<size_t>(std::min(s + 1, source.height - 1)) * source.width;
-            gaussian_cpu::upsampleRow(s0, s1, lower, source.width, width, row);
-            gaussian_cpu::writeRow(write, y, width, row);
-        }
+void runHalfResUp(gpu::Stream stream, const gpu::Texture<T>& source, const Write& write) {
+    gaussian_cpu::launchPass(stream, [source, write] {
+        const int width = write.width(), height = write.height();
+        gpu::cpu::parallelRows(height, [&](int begin, int end) {
+            T* row = gaussian_cpu::threadMemory<T, gaussian_cpu::Use::StepRows>(static_cast<size_t>(width));
+            for (int y = begin; y < end; ++y) {
+                // Rows 2s and 2s + 1 come from source row s; a last odd row from the last source row.
+                const int s = std::min(y / 2, source.height - 1);
+                const bool lower = y % 2 == 1 || y >= 2 * source.height;
+                const T* s0 = source.handle + static_cast<size_t>(s) * source.width;
+                const T* s1 = source.handle + static_cast<size_t>(std::min(s + 1, source.height - 1)) * source.width;
+                gaussian_cpu::upsampleRow(s0, s1, lower, source.width, width, row);
+                gaussian_cpu::writeRow(write, y, width, row);
+            }
+        });
     });
 }
 

@@ -6,7 +6,6 @@
 // read, the column pass hands its results to the blur's write.
 
 #include "common/GPU/Filters/GaussianKernels.h"
-#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/TexSurf.h"
 
@@ -118,13 +117,13 @@ void runGaussianPasses(gpu::Stream stream, const Read& read, const TexSurf& inte
     const int width = read.width(), height = read.height();
     const size_t shared = gaussian_cuda::kTileElements * sizeof(T);
     const dim3 horizontal((width + kGaussianTile - 1) / kGaussianTile, height, 1);
-    gaussian_cuda::k_gaussianFilterH<T, Read>
-        <<<horizontal, kGaussianTile, shared, stream>>>(read, intermediate.surface<T>(), taps);
-    TESSALINE_CHECK_GPU(cudaGetLastError());
+    gpu::launchKernel(gaussian_cuda::k_gaussianFilterH<T, Read>, horizontal, kGaussianTile, shared, stream, read,
+                      intermediate.surface<T>(), taps);
+    gpu::checkLaunch();
     const dim3 vertical((height + kGaussianTile - 1) / kGaussianTile, width, 1);
-    gaussian_cuda::k_gaussianFilterV<T, Write>
-        <<<vertical, kGaussianTile, shared, stream>>>(intermediate.texture<T>(), write, taps);
-    TESSALINE_CHECK_GPU(cudaGetLastError());
+    gpu::launchKernel(gaussian_cuda::k_gaussianFilterV<T, Write>, vertical, kGaussianTile, shared, stream,
+                      intermediate.texture<T>(), write, taps);
+    gpu::checkLaunch();
 }
 
 template <class T, class Read>

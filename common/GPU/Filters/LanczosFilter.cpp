@@ -1,9 +1,7 @@
 #include "common/GPU/Filters/LanczosFilter.h"
 
 #include "common/GPU/Filters/LanczosPasses.h"
-#include "common/GPU/GpuErrors.h"
 #include "common/GPU/Launch.h"
-#include "common/GPU/Runtime.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -23,11 +21,17 @@ void LanczosFilter::setScale(float2 scale) {
     for (const float s : {scale.x, scale.y})
         if (!(s >= kMinScale) || !std::isfinite(s))
             throw std::invalid_argument("Lanczos scale must be finite and at least 1/1024, not " + std::to_string(s));
-    // Everything new is made before anything changes: a failure leaves the filter as it was.
-    auto columns = weightTable(scale.x, width_), rows = weightTable(scale.y, height_);
+    // The weights are written at every apply: a table is made anew only for a
+    // new tap count. Everything new is made before anything changes, so that a
+    // failure leaves the filter as it was.
+    const auto needsTable = [](const std::unique_ptr<TexSurf>& table, float s) {
+        return !table || table->width() != lanczosAxis(s).taps();
+    };
+    auto columns = needsTable(columnWeights_, scale.x) ? weightTable(scale.x, width_) : nullptr;
+    auto rows = needsTable(rowWeights_, scale.y) ? weightTable(scale.y, height_) : nullptr;
     scale_ = scale;
-    columnWeights_ = std::move(columns);
-    rowWeights_ = std::move(rows);
+    if (columns) columnWeights_ = std::move(columns);
+    if (rows) rowWeights_ = std::move(rows);
 }
 
 void LanczosFilter::resize(ISpatialFilterPool& pool, int width, int height) {
@@ -66,7 +70,6 @@ void LanczosFilter::apply(gpu::Stream stream, const TexSurf& image) const {
     gpu::launch2D(stream, 1, height_, k_lanczosWeights{rowWeights_->surface<float>(), down});
     // Rows first into the set's image, then columns back into the image.
     runLanczosPasses(stream, image, *set_->mainImage(), {across, *columnWeights_}, {down, *rowWeights_});
-    TESSALINE_CHECK_GPU(gpu::lastError());
 }
 
 } // namespace PAVO

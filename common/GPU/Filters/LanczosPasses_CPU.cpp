@@ -11,6 +11,7 @@
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Filters/LanczosPasses.h"
+#include "common/GPU/Launch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -39,9 +40,9 @@ struct TapPlan {
     int interiorBegin;      ///< output positions [interiorBegin, interiorEnd) read
     int interiorEnd;        ///< only positions inside [0, length)
 
-    TapPlan(const LanczosPass& pass, int positions, int length)
-        : taps(pass.axis.taps()), weights(pass.weights.texture<float>().handle), first(positions) {
-        for (int out = 0; out < positions; ++out) first[out] = pass.axis.firstTap(out);
+    TapPlan(const LanczosAxis& axis, const float* table, int positions, int length)
+        : taps(axis.taps()), weights(table), first(positions) {
+        for (int out = 0; out < positions; ++out) first[out] = axis.firstTap(out);
         // firstTap grows with the position, so the interior is one run.
         interiorBegin = static_cast<int>(std::lower_bound(first.begin(), first.end(), 0) - first.begin());
         interiorEnd = interiorBegin;
@@ -99,23 +100,30 @@ TESSALINE_CPU_DISPATCHED void weightLines(const float* const* lines, const float
 const Pixel* pixelsOf(const gpu::Texture<float4>& image) { return reinterpret_cast<const Pixel*>(image.handle); }
 Pixel* pixelsOf(const gpu::Surface<float4>& image) { return reinterpret_cast<Pixel*>(image.handle); }
 
-} // namespace
+/// One resampling, as views taken when it was queued: the image in place
+/// through the intermediate, with each axis's taps and weight table.
+struct LanczosRun {
+    int width, height;
+    const Pixel* source;
+    Pixel* intermediate;
+    Pixel* destination;
+    LanczosAxis across, down;
+    const float* acrossWeights;
+    const float* downWeights;
+};
 
-void runLanczosPasses(gpu::Stream, const TexSurf& image, const TexSurf& intermediate, const LanczosPass& across,
-                      const LanczosPass& down) {
-    const int width = image.width(), height = image.height();
+void resample(const LanczosRun& run) {
+    const int width = run.width, height = run.height;
     const auto rowAt = [width](auto* pixels, int y) { return pixels + static_cast<std::ptrdiff_t>(y) * width; };
 
-    const TapPlan columns(across, width, width);
-    const Pixel* source = pixelsOf(image.texture<float4>());
-    Pixel* rowsDone = pixelsOf(intermediate.surface<float4>());
-    gpu::cpu::parallelRows(lanczosRowsRead(down.axis, height), [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) resampleRow(rowAt(source, y), rowAt(rowsDone, y), width, columns);
+    const TapPlan columns(run.across, run.acrossWeights, width, width);
+    gpu::cpu::parallelRows(lanczosRowsRead(run.down, height), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) resampleRow(rowAt(run.source, y), rowAt(run.intermediate, y), width, columns);
     });
 
-    const TapPlan rows(down, height, height);
-    const float* rowsIn = reinterpret_cast<const float*>(rowsDone);
-    float* destination = reinterpret_cast<float*>(pixelsOf(image.surface<float4>()));
+    const TapPlan rows(run.down, run.downWeights, height, height);
+    const float* rowsIn = reinterpret_cast<const float*>(run.intermediate);
+    float* destination = reinterpret_cast<float*>(run.destination);
     const std::ptrdiff_t rowFloats = static_cast<std::ptrdiff_t>(width) * 4;
     gpu::cpu::parallelRows(height, [&](int begin, int end) {
         std::vector<const float*> lines(rows.taps);
@@ -126,6 +134,23 @@ void runLanczosPasses(gpu::Stream, const TexSurf& image, const TexSurf& intermed
                         static_cast<int>(rowFloats), destination + y * rowFloats);
         }
     });
+}
+
+} // namespace
+
+void runLanczosPasses(gpu::Stream stream, const TexSurf& image, const TexSurf& intermediate, const LanczosPass& across,
+                      const LanczosPass& down) {
+    const LanczosRun run{image.width(),
+                         image.height(),
+                         pixelsOf(image.texture<float4>()),
+                         pixelsOf(intermediate.surface<float4>()),
+                         pixelsOf(image.surface<float4>()),
+                         across.axis,
+                         down.axis,
+                         across.weights.texture<float>().handle,
+                         down.weights.texture<float>().handle};
+    gpu::cpu::enqueue(stream, [run] { resample(run); });
+    gpu::checkLaunch();
 }
 
 } // namespace PAVO

@@ -37,6 +37,9 @@ struct RenderRequest {
     /// Render window; the whole output image when absent.
     std::optional<OfxRectI> window;
     RenderPath path = RenderPath::Auto;
+    /// The CUDA path's stream (null: none). The host does not wait for it:
+    /// whoever made the stream synchronises it before reading the output.
+    void* cudaStream = nullptr;
     /// "OfxImageEffectPropRenderQualityDraft".
     bool draft = false;
     /// Puts "OfxImageEffectPropThumbnailRender" = 1 into the render arguments.
@@ -113,6 +116,9 @@ public:
     void setSourceImage(ImageBuffer image);
     /// The format of the output clip's images (default RGBA float).
     void setOutputFormat(PixelFormat format);
+    /// The size and layout of later renders' output images; by default the
+    /// source image's size and origin, rows packed.
+    void setOutputLayout(int width, int height, ImageLayout layout);
     /// The output image of the last render; HostError before the first render.
     const ImageBuffer& outputImage() const;
     /// Moves the output image of the last render out of the instance (without a
@@ -151,12 +157,17 @@ private:
     void recordClipPreferences();
     RenderPath resolve(RenderPath path) const;
     OfxRectI windowOf(const RenderRequest& request) const;
+    /// An output image for the attached source image.
+    ImageBuffer newOutputImage(const ImageBuffer& source) const;
     Clip& requireClip(std::string_view name) const;
 
     Host& host_;
     PropertyCapture clipPreferences_;
     std::atomic<int> rendering_{0};
     bool hasRendered_ = false;
+    /// setOutputLayout's size (0: the source's) and layout.
+    int outputWidth_ = 0, outputHeight_ = 0;
+    ImageLayout outputLayout_;
 
     // Change and undo bookkeeping. Changes arrive on the main thread, as the
     // standard prescribes; the mutex guards what render threads may also touch.

@@ -1,9 +1,12 @@
 #pragma once
-// The camera encodings (curve and gamut) the host's images may arrive in, the
-// ACES reference gamut compression, and the two transforms of a frame between
-// a camera encoding and the ACEScct working encoding.
+// The encodings (curve and gamut) the host's images may arrive in: the eight
+// camera encodings here, the footage encodings after them; the ACES reference
+// gamut compression; and the two transforms of a frame between an encoding and
+// the ACEScct working encoding.
 
+#include "kernels/ColorMatrices.h"
 #include "kernels/ColorSpaces.h"
+#include "modules/colorManagement/FootageEncodings.h"
 
 namespace PAVO {
 
@@ -50,12 +53,14 @@ namespace curve_form {
 
 /// Camera gamut → XYZ (D65) → XYZ (ACES white) → AP1, as one matrix.
 constexpr Mat3 cameraToAp1(const Mat3& cameraToXyz) {
-    return product(XYZ_2_AP1_MAT, product(D65_2_ACESD60_CAT, cameraToXyz));
+    using namespace color_matrix;
+    return narrow(product(widen(XYZ_2_AP1_MAT), product(widen(D65_2_ACESD60_CAT), widen(cameraToXyz))));
 }
 
 /// AP1 → XYZ (ACES white) → XYZ (D65) → camera gamut, as one matrix.
 constexpr Mat3 ap1ToCamera(const Mat3& xyzToCamera) {
-    return product(xyzToCamera, product(ACESD60_2_D65_CAT, AP1_2_XYZ_MAT));
+    using namespace color_matrix;
+    return narrow(product(widen(xyzToCamera), product(widen(ACESD60_2_D65_CAT), widen(AP1_2_XYZ_MAT))));
 }
 
 // ARRI LogC4: a = (2^18 − 16) / 117.45, b = 928 / 1023, c = 95 / 1023,
@@ -71,14 +76,16 @@ inline constexpr double kSLog3LineSlope = 0.01125 / 76.2102966;
 
 } // namespace curve_form
 
-/// The number of camera encodings; choices outside [0, kCameraEncodingCount) act as 0.
+/// The number of camera encodings; the footage encodings follow them.
 inline constexpr int kCameraEncodingCount = 8;
+static_assert(kAcesCg == kCameraEncodingCount, "the footage encodings follow the camera encodings");
 
 /// The camera encodings, by index of "colorManagement_cmsChoices". Entry 0 is
 /// the working encoding itself; its matrices are never applied.
 TESSALINE_CONSTANT CameraEncoding CAMERA_ENCODINGS[kCameraEncodingCount] = {
     // 0: ACEScct / AP1.
-    {ACESCCT_CURVES.decode, ACESCCT_CURVES.encode, curve_form::kIdentity, curve_form::kIdentity},
+    {ACESCCT_CURVES.decode, ACESCCT_CURVES.encode, color_matrix::narrow(color_matrix::kIdentity),
+     color_matrix::narrow(color_matrix::kIdentity)},
     // 1: DaVinci Intermediate / DaVinci Wide Gamut.
     {curve_form::flatten(curve_form::Exponential{.breakpoint = 0.02740668,
                                                  .inclusive = false,
@@ -268,37 +275,95 @@ TESSALINE_HD Rgb compressGamut(const Rgb& c) {
 // The two transforms of a frame, one instance per encoding: the encoding is a
 // compile-time constant, so its curves and matrices fold into the code.
 
-/// Camera code values (encoding `Encoding`) → ACEScct with AP1 primaries, with
-/// the gamut compression when `Compress`; alpha is kept. The working encoding
+/// Code values of encoding `Encoding` (float or Rgb) → linear light in the
+/// encoding's own gamut.
+template <int Encoding, class T>
+TESSALINE_HD T encodingToLinear(const T& v) {
+    if constexpr (Encoding < kCameraEncodingCount)
+        return decodeCurve(v, CAMERA_ENCODINGS[Encoding].decode);
+    else if constexpr (Encoding == kAcesCg || Encoding == kLinearRec709)
+        return v;
+    else if constexpr (Encoding == kRec709Display)
+        return displayToLinear(v, BT1886_CURVES);
+    else if constexpr (Encoding == kSrgb)
+        return displayToLinear(v, SRGB_CURVES);
+    else if constexpr (Encoding == kRec2100Pq)
+        return pqToLinear(v);
+    else
+        return hlgToLinear(v);
+}
+
+/// Linear light in the gamut of encoding `Encoding` (float or Rgb) → its code values.
+template <int Encoding, class T>
+TESSALINE_HD T linearToEncoding(const T& x) {
+    if constexpr (Encoding < kCameraEncodingCount)
+        return encodeCurve(x, CAMERA_ENCODINGS[Encoding].encode);
+    else if constexpr (Encoding == kAcesCg || Encoding == kLinearRec709)
+        return x;
+    else if constexpr (Encoding == kRec709Display)
+        return linearToDisplay(x, BT1886_CURVES);
+    else if constexpr (Encoding == kSrgb)
+        return linearToDisplay(x, SRGB_CURVES);
+    else if constexpr (Encoding == kRec2100Pq)
+        return linearToPq(x);
+    else
+        return linearToHlg(x);
+}
+
+/// Whether encoding `Encoding` has the AP1 primaries: no matrix applies.
+constexpr bool hasAp1Gamut(int encoding) { return encoding == 0 || encoding == kAcesCg; }
+
+/// The gamut of encoding `Encoding` → AP1 (not for AP1 itself).
+template <int Encoding>
+TESSALINE_HD const Mat3& gamutToAp1() {
+    if constexpr (Encoding < kCameraEncodingCount)
+        return CAMERA_ENCODINGS[Encoding].toAp1;
+    else if constexpr (Encoding == kRec2100Pq || Encoding == kRec2100Hlg)
+        return REC2020_GAMUT.toAp1;
+    else
+        return REC709_GAMUT.toAp1;
+}
+/// AP1 → the gamut of encoding `Encoding` (not for AP1 itself).
+template <int Encoding>
+TESSALINE_HD const Mat3& ap1ToGamut() {
+    if constexpr (Encoding < kCameraEncodingCount)
+        return CAMERA_ENCODINGS[Encoding].fromAp1;
+    else if constexpr (Encoding == kRec2100Pq || Encoding == kRec2100Hlg)
+        return REC2020_GAMUT.fromAp1;
+    else
+        return REC709_GAMUT.fromAp1;
+}
+
+/// Code values of encoding `Encoding` → ACEScct with AP1 primaries, with the
+/// gamut compression when `Compress`; alpha is kept. The working encoding
 /// without compression is the pixel itself.
 template <int Encoding, bool Compress>
 TESSALINE_HD float4 cameraToWorking(const float4& pixel) {
     if constexpr (Encoding == 0 && !Compress) {
         return pixel;
     } else {
-        const CameraEncoding& encoding = CAMERA_ENCODINGS[Encoding];
-        Rgb linear = decodeCurve(rgbOf(pixel), encoding.decode);
-        if constexpr (Encoding != 0) linear = applyMatrix(encoding.toAp1, linear);
+        Rgb linear = encodingToLinear<Encoding>(rgbOf(pixel));
+        if constexpr (!hasAp1Gamut(Encoding)) linear = applyMatrix(gamutToAp1<Encoding>(), linear);
         if constexpr (Compress) linear = compressGamut(linear);
         return withAlpha(encodeCurve(linear, ACESCCT_CURVES.encode), pixel.w);
     }
 }
 
-/// ACEScct with AP1 primaries → camera code values (encoding `Encoding`); the
+/// ACEScct with AP1 primaries → code values of encoding `Encoding`; the
 /// working encoding itself passes unchanged.
 template <int Encoding>
 TESSALINE_HD float4 workingToCamera(const float4& working) {
     if constexpr (Encoding == 0) {
         return working;
     } else {
-        const CameraEncoding& encoding = CAMERA_ENCODINGS[Encoding];
-        const Rgb linear = applyMatrix(encoding.fromAp1, decodeCurve(rgbOf(working), ACESCCT_CURVES.decode));
-        return withAlpha(encodeCurve(linear, encoding.encode), working.w);
+        Rgb linear = decodeCurve(rgbOf(working), ACESCCT_CURVES.decode);
+        if constexpr (!hasAp1Gamut(Encoding)) linear = applyMatrix(ap1ToGamut<Encoding>(), linear);
+        return withAlpha(linearToEncoding<Encoding>(linear), working.w);
     }
 }
 
 /// Calls `visit.template operator()<Encoding>()` with the encoding of a colour
-/// choice as a compile-time constant: choices outside the list act as 0.
+/// choice as a compile-time constant: choices outside [0, kEncodingCount) act as 0.
 template <class Visitor>
 decltype(auto) withCameraEncoding(int choice, Visitor&& visit) {
     switch (choice) {
@@ -316,6 +381,18 @@ decltype(auto) withCameraEncoding(int choice, Visitor&& visit) {
         return visit.template operator()<6>();
     case 7:
         return visit.template operator()<7>();
+    case kAcesCg:
+        return visit.template operator()<kAcesCg>();
+    case kLinearRec709:
+        return visit.template operator()<kLinearRec709>();
+    case kRec709Display:
+        return visit.template operator()<kRec709Display>();
+    case kSrgb:
+        return visit.template operator()<kSrgb>();
+    case kRec2100Pq:
+        return visit.template operator()<kRec2100Pq>();
+    case kRec2100Hlg:
+        return visit.template operator()<kRec2100Hlg>();
     default:
         return visit.template operator()<0>();
     }

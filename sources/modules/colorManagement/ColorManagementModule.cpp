@@ -25,7 +25,11 @@ const Table& table() {
                           {"ACES | ACEScct / ACES AP1", "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
                            "ARRI | LogC3 / Wide Gamut 3", "ARRI | LogC4 / Wide Gamut 4",
                            "RED | Log3G10 / REDWideGamutRGB", "SONY | SLog3 / SGamut3.Cine",
-                           "PANASONIC | V-Log / V-Gamut", "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB"},
+                           "PANASONIC | V-Log / V-Gamut", "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB",
+                           // The footage encodings, appended so that stored choices keep their meaning.
+                           "ACES | ACEScg (linear) / ACES AP1", "LINEAR | linear / Rec.709 primaries",
+                           "Rec.709 | BT.1886 (2.4 gamma) / Rec.709", "sRGB | IEC 61966-2-1 / Rec.709",
+                           "Rec.2100 | PQ (ST 2084) / Rec.2020", "Rec.2100 | HLG / Rec.2020"},
                           {}),
             Table::toggle(&S::rgcEnabled, "colorManagement_rgcEnabled", "ACES reference gamut compress",
                           "Enables or disables ACES reference gamut compress.\n\n"

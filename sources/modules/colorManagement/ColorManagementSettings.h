@@ -8,7 +8,7 @@ namespace PAVO {
 
 /// The colour management block of the render settings.
 struct ColorManagementSettings {
-    int32_t cmsChoice; ///< camera encoding, index of "colorManagement_cmsChoices"
+    int32_t cmsChoice; ///< encoding of the host's images, index of "colorManagement_cmsChoices"
     bool rgcEnabled;   ///< reference gamut compression
 };
 

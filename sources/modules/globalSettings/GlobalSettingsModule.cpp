@@ -1,5 +1,7 @@
 #include "modules/globalSettings/GlobalSettingsModule.h"
 
+#include "modules/globalSettings/ResolutionFactor.h"
+
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -17,6 +19,7 @@ constexpr const char* kRoiShow = "globalSettings_roiShow";
 constexpr const char* kRoiZoom = "globalSettings_roiZoom";
 constexpr const char* kRoiOffsetWidth = "globalSettings_roiOffsetWidth";
 constexpr const char* kRoiOffsetHeight = "globalSettings_roiOffsetHeight";
+constexpr const char* kPreviewTextures = "globalSettings_previewTextures";
 
 using S = GlobalSettings;
 using Table = ModuleTable<S>;
@@ -29,18 +32,21 @@ struct Resolution {
     const char* label;
     double factor; ///< radii are given for HD / 2K
 };
-/// The resolution choices in option order; "custom" follows them. 720p is
-/// 0.667, not 2/3.
+/// The resolution choices in option order; "custom" and "auto" follow them.
+/// 720p is 0.667, not 2/3.
 constexpr Resolution kResolutions[] = {
     {"720p", 0.667}, {"HD / 2K", 1.0}, {"UHD / 4K", 2.0}, {"Ultra High Res (8K)", 4.0}};
 constexpr int32_t kResolutionCustomChoice = static_cast<int32_t>(std::size(kResolutions));
+/// "auto": the factor of the frame's height, known only when a frame renders.
+constexpr int32_t kResolutionAutoChoice = kResolutionCustomChoice + 1;
 
 /// Output ratios (width / height) of choices 1 to 8; "none" precedes them and
 /// "custom" follows.
 constexpr double kRoiRatios[] = {1.33, 1.66, 1.78, 1.85, 2.0, 2.35, 2.39, 2.4};
 constexpr int32_t kRoiCustomChoice = static_cast<int32_t>(std::size(kRoiRatios)) + 1;
 
-/// The factor a resolution choice stands for; none when the custom field is in use.
+/// The factor a resolution choice stands for; none for "custom" and "auto",
+/// which the custom field does not show.
 std::optional<double> resolutionFactor(int32_t choice) {
     if (choice < 0 || choice >= kResolutionCustomChoice) return std::nullopt;
     return kResolutions[choice].factor;
@@ -56,6 +62,7 @@ std::vector<std::string> resolutionOptions() {
     std::vector<std::string> options;
     for (const Resolution& r : kResolutions) options.emplace_back(r.label);
     options.emplace_back("custom");
+    options.emplace_back("auto (from frame height)");
     return options;
 }
 
@@ -82,7 +89,9 @@ const Table& table() {
                           "Set project resolution to apply resolution adaptation on textural effects.", 1,
                           resolutionOptions(), {})
                 .in(kResolutionGroup),
-            Table::number(nullptr, kResolutionCustom, "custom resolution", "", 1.0, 0.6, 8.0, {}).in(kResolutionGroup),
+            Table::number(nullptr, kResolutionCustom, "custom resolution", "", 1.0, kResolutionFactorMin,
+                          kResolutionFactorMax, {})
+                .in(kResolutionGroup),
             Table::toggle(nullptr, kRoiEnabled, "enables region of interest", "Show region of interest.", false, {})
                 .in(kRoiGroup),
             Table::choice(nullptr, kRoi, "output ratio", "Set region of interest by ratio.", 0, roiOptions(), {})
@@ -94,6 +103,13 @@ const Table& table() {
                 .in(kRoiTransformGroup),
             Table::number(&S::roiOffsetHeight, kRoiOffsetHeight, "offset height", "", 0.0, -0.5, 0.5, {})
                 .in(kRoiTransformGroup),
+            // Declared last, so that every earlier parameter keeps its place.
+            Table::toggle(&S::previewTextures, kPreviewTextures, "textures in previews",
+                          "Runs the texture modules in reduced-scale previews and thumbnails too, with every size "
+                          "scaled to the preview, so that a proxy shows the look. Off: previews show the colour "
+                          "transforms only.",
+                          false, {})
+                .in(kResolutionGroup),
         }}};
     return table;
 }
@@ -146,9 +162,13 @@ void GlobalSettingsModule::setControlEnabled(const std::string& name, bool on) c
 
 GlobalSettings GlobalSettingsModule::gather(double time) const {
     GlobalSettings s = table().gather(store(), time);
+    const int32_t resolution = store().getIntAt(kResolution, time);
     const int32_t roi = store().getIntAt(kRoi, time);
-    s.resolutionFactor =
-        static_cast<float>(valueInUse(resolutionFactor(store().getIntAt(kResolution, time)), kResolutionCustom, time));
+    // "auto" leaves the factor of an HD frame until the render knows the frame.
+    s.resolutionFromHeight = resolution == kResolutionAutoChoice;
+    s.resolutionFactor = s.resolutionFromHeight
+                             ? 1.f
+                             : static_cast<float>(valueInUse(resolutionFactor(resolution), kResolutionCustom, time));
     s.roiActive = roi > 0 && store().getBoolAt(kRoiEnabled, time);
     s.roiRatio = static_cast<float>(valueInUse(roiRatio(roi), kRoiCustom, time));
     return s;

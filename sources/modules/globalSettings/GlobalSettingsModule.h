@@ -19,6 +19,11 @@ namespace PAVO {
 /// field always shows the value in use: whenever a conform parameter changes,
 /// and once at construction, the value of the chosen entry is written into it.
 /// Renders never write parameters; they read the choice's value directly.
+/// "auto (from frame height)" has no value before a frame renders (each frame
+/// takes its own from its height): the custom field keeps its value, greyed.
+///
+/// "textures in previews" lets reduced-scale previews and thumbnails run the
+/// texture stages, every size scaled with the picture.
 class GlobalSettingsModule : public BaseModule {
 public:
     /// The module's block of the render settings.

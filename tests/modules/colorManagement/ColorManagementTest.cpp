@@ -84,8 +84,8 @@ TEST(CameraCurves, UnknownChoicesActAsTheWorkingEncoding) {
     const auto encodingOf = [](int choice) {
         return withCameraEncoding(choice, []<int Encoding>() { return Encoding; });
     };
-    for (const int choice : {-1, 8, 1000}) EXPECT_EQ(encodingOf(choice), 0) << choice;
-    for (int choice = 0; choice < 8; ++choice) EXPECT_EQ(encodingOf(choice), choice);
+    for (const int choice : {-1, 14, 1000}) EXPECT_EQ(encodingOf(choice), 0) << choice;
+    for (int choice = 0; choice < kEncodingCount; ++choice) EXPECT_EQ(encodingOf(choice), choice);
 }
 
 double maxDeviationFromIdentity(const Mat3& a, const Mat3& b) {
@@ -97,6 +97,95 @@ double maxDeviationFromIdentity(const Mat3& a, const Mat3& b) {
             worst = std::max(worst, std::abs(sum - (i == j ? 1.0 : 0.0)));
         }
     return worst;
+}
+
+// ---------------------------------------------------------------------------
+// Footage encodings (8..13).
+
+/// A footage curve in float, through the kernels' own functions.
+float footageDecode(int choice, float v) {
+    return withCameraEncoding(choice, [v]<int Encoding>() { return encodingToLinear<Encoding>(v); });
+}
+float footageEncode(int choice, float x) {
+    return withCameraEncoding(choice, [x]<int Encoding>() { return linearToEncoding<Encoding>(x); });
+}
+
+TEST(FootageCurves, FollowThePublishedFormulasOnBothSidesOfZeroAndAboveOne) {
+    // Signals from below 0 to above 1 (both sides of the sRGB and HLG breaks),
+    // linear light from below 0 to far above 1.
+    const double signals[] = {-1.1, -0.5,  -0.04, -1e-3, 0.0, 1e-3, 0.03, 0.0405,
+                              0.2,  0.499, 0.501, 0.75,  1.0, 1.1,  1.5};
+    const double lights[] = {-16.0, -0.18, -1e-3, 0.0, 1e-4, 0.003, 0.0032, 0.08, 0.09, 0.18, 1.0, 16.0, 100.0, 1e4};
+    for (int choice = kAcesCg; choice < kEncodingCount; ++choice) {
+        for (const double v : signals) {
+            const double expected = ref::decode(choice, static_cast<float>(v));
+            EXPECT_NEAR(footageDecode(choice, static_cast<float>(v)), expected, 5e-6 * std::abs(expected) + 1e-12)
+                << "choice " << choice << ", decode " << v;
+        }
+        for (const double x : lights) {
+            const double expected = ref::encode(choice, static_cast<float>(x));
+            EXPECT_NEAR(footageEncode(choice, static_cast<float>(x)), expected, 2e-6 * std::abs(expected) + 1e-12)
+                << "choice " << choice << ", encode " << x;
+        }
+    }
+}
+
+TEST(FootageCurves, NegativeValuesMirrorPositiveOnes) {
+    for (int choice = kAcesCg; choice < kEncodingCount; ++choice)
+        for (const float v : {1e-5f, 0.02f, 0.3f, 0.6f, 1.f, 3.f, 500.f}) {
+            EXPECT_EQ(footageDecode(choice, -v), -footageDecode(choice, v)) << "choice " << choice << ", " << v;
+            EXPECT_EQ(footageEncode(choice, -v), -footageEncode(choice, v)) << "choice " << choice << ", " << v;
+        }
+}
+
+TEST(FootageCurves, NonFiniteValues) {
+    // NaN stays NaN; decoding is limited to the largest finite float, also PQ
+    // signals at and beyond what infinite light encodes to ((c2 / c3)^m2 ≈ 1.99).
+    for (int choice = kAcesCg; choice < kEncodingCount; ++choice) {
+        EXPECT_TRUE(std::isnan(footageDecode(choice, kNaN))) << choice;
+        EXPECT_TRUE(std::isnan(footageEncode(choice, kNaN))) << choice;
+    }
+    for (const int choice : {kRec709Display, kSrgb, kRec2100Pq, kRec2100Hlg}) {
+        EXPECT_EQ(footageDecode(choice, kInf), FLT_MAX) << choice;
+        EXPECT_EQ(footageDecode(choice, -kInf), -FLT_MAX) << choice;
+        EXPECT_EQ(footageDecode(choice, 1e30f), FLT_MAX) << choice;
+    }
+    EXPECT_EQ(footageDecode(kRec2100Pq, 2.f), FLT_MAX);
+    const double pqLimit = std::pow(ref::kPqC2 / ref::kPqC3, ref::kPqM2);
+    EXPECT_NEAR(footageEncode(kRec2100Pq, kInf), pqLimit, 1e-5 * pqLimit);
+    EXPECT_NEAR(footageEncode(kRec2100Pq, FLT_MAX), pqLimit, 1e-5 * pqLimit);
+}
+
+TEST(FootageCurves, HlgReferenceWhiteIsOneAndAGreyCardEighteenPercent) {
+    // BT.2408: HDR reference white at signal 0.75, an 18% grey card at 0.38.
+    EXPECT_NEAR(footageDecode(kRec2100Hlg, 0.75f), 1.0, 1e-6);
+    EXPECT_NEAR(footageDecode(kRec2100Hlg, 0.38f), 0.18, 0.002);
+    // PQ: linear 1 is 100 cd/m2, signal 0.5 about 92.2 cd/m2.
+    EXPECT_NEAR(footageDecode(kRec2100Pq, 1.f), 100.0, 1e-4);
+    EXPECT_NEAR(footageDecode(kRec2100Pq, 0.5f), 0.922457, 1e-5);
+}
+
+TEST(FootageGamuts, PairsAreInverseAndWhiteStaysWhite) {
+    for (const GamutMatrices* g : {&REC709_GAMUT, &REC2020_GAMUT}) {
+        EXPECT_LT(maxDeviationFromIdentity(g->toAp1, g->fromAp1), 2e-7);
+        // D65 white, adapted to the ACES white, is AP1 (1, 1, 1).
+        const Rgb white = applyMatrix(g->toAp1, makeRgb(1.f, 1.f, 1.f));
+        EXPECT_NEAR(red(white), 1.f, 1e-6);
+        EXPECT_NEAR(green(white), 1.f, 1e-6);
+        EXPECT_NEAR(blue(white), 1.f, 1e-6);
+    }
+}
+
+TEST(FootageGamuts, MatchTheReferenceComposition) {
+    // The reference goes through the published AP1 and adaptation tables.
+    for (const int choice : {kLinearRec709, kRec2100Pq}) {
+        const GamutMatrices& g = choice == kLinearRec709 ? REC709_GAMUT : REC2020_GAMUT;
+        for (const ref::Rgb& c : {ref::Rgb{1, 0, 0}, ref::Rgb{0, 1, 0}, ref::Rgb{0, 0, 1}, ref::Rgb{0.2, -0.1, 3.0}}) {
+            const float4 rgb = make_float4(float(c[0]), float(c[1]), float(c[2]), 1.f);
+            ref::expectRgbNear(withAlpha(applyMatrix(g.toAp1, rgbOf(rgb)), 1.f), ref::cameraToAp1(choice, c), 3e-7);
+            ref::expectRgbNear(withAlpha(applyMatrix(g.fromAp1, rgbOf(rgb)), 1.f), ref::ap1ToCamera(choice, c), 3e-7);
+        }
+    }
 }
 
 TEST(ColourMatrices, EachPairIsInverse) {

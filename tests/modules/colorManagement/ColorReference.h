@@ -1,7 +1,7 @@
 #pragma once
 // Independent double-precision references for the colour tests: each camera
-// curve written the way its maker publishes it, the matrices applied one after
-// the other, and the ACES 1.3 reference gamut compression.
+// and footage curve written the way its standard publishes it, the matrices
+// applied one after the other, and the ACES 1.3 reference gamut compression.
 
 #include "modules/colorManagement/CameraEncodings.h"
 
@@ -37,8 +37,75 @@ inline const std::array<Breaks, 8> kBreaks{{{0.155251145, 0.0078125},
                                             {0.181, 0.01},
                                             {0.13388378, 0.005}}};
 
-/// Code value → linear for choice 0..7.
+// ---------------------------------------------------------------------------
+// Footage encodings (choices 8..13): every curve mirrored below 0.
+
+/// f(|v|) with the sign of v.
+template <class F>
+double mirrored(F f, double v) {
+    return v < 0.0 ? -f(-v) : f(v);
+}
+
+// SMPTE ST 2084 (PQ), linear 1.0 = 100 cd/m2 of its 10000 cd/m2 peak.
+inline constexpr double kPqM1 = 2610.0 / 16384.0, kPqM2 = 2523.0 / 4096.0 * 128.0, kPqC1 = 3424.0 / 4096.0,
+                        kPqC2 = 2413.0 / 4096.0 * 32.0, kPqC3 = 2392.0 / 4096.0 * 32.0, kPqPeak = 100.0;
+inline double pqDecode(double v) {
+    const double s = std::pow(v, 1.0 / kPqM2);
+    return kPqPeak * std::pow(std::max(s - kPqC1, 0.0) / (kPqC2 - kPqC3 * s), 1.0 / kPqM1);
+}
+inline double pqEncode(double x) {
+    const double p = std::pow(x / kPqPeak, kPqM1);
+    return std::pow((kPqC1 + kPqC2 * p) / (1.0 + kPqC3 * p), kPqM2);
+}
+
+// BT.2100 HLG: scene light E from the inverse OETF, over E of the reference white (signal 0.75).
+inline const double kHlgA = 0.17883277, kHlgB = 1.0 - 4.0 * kHlgA, kHlgC = 0.5 - kHlgA * std::log(4.0 * kHlgA);
+inline double hlgSceneLight(double v) {
+    return v <= 0.5 ? v * v / 3.0 : (std::exp((v - kHlgC) / kHlgA) + kHlgB) / 12.0;
+}
+inline const double kHlgReferenceWhite = hlgSceneLight(0.75);
+inline double hlgDecode(double v) { return hlgSceneLight(v) / kHlgReferenceWhite; }
+inline double hlgEncode(double x) {
+    const double e = x * kHlgReferenceWhite;
+    return e <= 1.0 / 12.0 ? std::sqrt(3.0 * e) : kHlgA * std::log(12.0 * e - kHlgB) + kHlgC;
+}
+
+/// Signal → linear for choice 8..13.
+inline double decodeFootage(int choice, double v) {
+    switch (choice) {
+    case 10:
+        return mirrored([](double a) { return std::pow(a, 2.4); }, v);
+    case 11:
+        return mirrored([](double a) { return a <= 0.04045 ? a / 12.92 : std::pow((a + 0.055) / 1.055, 2.4); }, v);
+    case 12:
+        return mirrored(pqDecode, v);
+    case 13:
+        return mirrored(hlgDecode, v);
+    default:
+        return v; // linear
+    }
+}
+
+/// Linear → signal for choice 8..13.
+inline double encodeFootage(int choice, double x) {
+    switch (choice) {
+    case 10:
+        return mirrored([](double a) { return std::pow(a, 1.0 / 2.4); }, x);
+    case 11:
+        return mirrored([](double a) { return a <= 0.0031308 ? 12.92 * a : 1.055 * std::pow(a, 1.0 / 2.4) - 0.055; },
+                        x);
+    case 12:
+        return mirrored(pqEncode, x);
+    case 13:
+        return mirrored(hlgEncode, x);
+    default:
+        return x; // linear
+    }
+}
+
+/// Code value → linear for choice 0..13.
 inline double decode(int choice, double v) {
+    if (choice >= 8) return decodeFootage(choice, v);
     switch (choice) {
     case 0:
         return v > 0.155251145 ? std::min<double>(FLT_MAX, std::exp2(17.52 * v - 9.72))
@@ -63,8 +130,9 @@ inline double decode(int choice, double v) {
     }
 }
 
-/// Linear → code value for choice 0..7.
+/// Linear → code value for choice 0..13.
 inline double encode(int choice, double x) {
+    if (choice >= 8) return encodeFootage(choice, x);
     switch (choice) {
     case 0:
         return x > 0.0078125 ? (std::log2(x) + 9.72) / 17.52 : 10.5402374 * x + 0.072905533;
@@ -107,14 +175,80 @@ inline const std::array<Gamut, 8> kGamuts{{{nullptr, nullptr},
                                            {&PAVO::VGAMUT_2_XYZ_MAT, &PAVO::XYZ_2_VGAMUT_MAT},
                                            {&PAVO::BMWIDEGAMUT_2_XYZ_MAT, &PAVO::XYZ_2_BMWIDEGAMUT_MAT}}};
 
-/// Linear camera gamut → linear AP1: camera to XYZ, D65 to ACES white, XYZ to AP1.
-inline Rgb cameraToAp1(int choice, const Rgb& c) {
-    return multiply(PAVO::XYZ_2_AP1_MAT, multiply(PAVO::D65_2_ACESD60_CAT, multiply(*kGamuts[choice].toXyz, c)));
+using Matrix = std::array<Rgb, 3>;
+
+inline Rgb multiply(const Matrix& m, const Rgb& c) {
+    Rgb out{};
+    for (int i = 0; i < 3; ++i) out[i] = m[i][0] * c[0] + m[i][1] * c[1] + m[i][2] * c[2];
+    return out;
 }
 
-/// Linear AP1 → linear camera gamut: AP1 to XYZ, ACES white to D65, XYZ to camera.
+/// Linear RGB → XYZ of primaries (x, y) with a D65 white (0.3127, 0.3290):
+/// columns X/Y = x/y, 1, z/y of each primary, each scaled by the factor that
+/// makes the three sum to the white, found by Cramer's rule.
+inline Matrix d65PrimariesToXyz(const std::array<std::array<double, 2>, 3>& xy) {
+    Matrix p{};
+    for (int j = 0; j < 3; ++j) {
+        p[0][j] = xy[j][0] / xy[j][1];
+        p[1][j] = 1.0;
+        p[2][j] = (1.0 - xy[j][0] - xy[j][1]) / xy[j][1];
+    }
+    const Rgb white{0.3127 / 0.3290, 1.0, (1.0 - 0.3127 - 0.3290) / 0.3290};
+    const auto det = [](const Matrix& m) {
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    Matrix out = p;
+    for (int j = 0; j < 3; ++j) {
+        Matrix replaced = p;
+        for (int i = 0; i < 3; ++i) replaced[i][j] = white[i];
+        const double scale = det(replaced) / det(p);
+        for (int i = 0; i < 3; ++i) out[i][j] = p[i][j] * scale;
+    }
+    return out;
+}
+
+/// The inverse of a 3 × 3 matrix by Gauss-Jordan elimination with partial pivoting.
+inline Matrix inverted(Matrix m) {
+    Matrix inv{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (int c = 0; c < 3; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 3; ++r)
+            if (std::abs(m[r][c]) > std::abs(m[pivot][c])) pivot = r;
+        std::swap(m[c], m[pivot]);
+        std::swap(inv[c], inv[pivot]);
+        const double d = m[c][c];
+        for (int k = 0; k < 3; ++k) m[c][k] /= d, inv[c][k] /= d;
+        for (int r = 0; r < 3; ++r) {
+            if (r == c) continue;
+            const double f = m[r][c];
+            for (int k = 0; k < 3; ++k) m[r][k] -= f * m[c][k], inv[r][k] -= f * inv[c][k];
+        }
+    }
+    return inv;
+}
+
+inline const Matrix kRec709ToXyz = d65PrimariesToXyz({{{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}}});
+inline const Matrix kRec2020ToXyz = d65PrimariesToXyz({{{0.708, 0.292}, {0.170, 0.797}, {0.131, 0.046}}});
+
+/// The primaries → XYZ matrix of a footage choice with its own gamut (9..13).
+inline const Matrix& footageToXyz(int choice) { return choice >= 12 ? kRec2020ToXyz : kRec709ToXyz; }
+
+/// Whether a choice's gamut is AP1 itself.
+inline bool ap1Gamut(int choice) { return choice == 0 || choice == 8; }
+
+/// Linear gamut of a choice → linear AP1: to XYZ, D65 to ACES white, XYZ to AP1.
+inline Rgb cameraToAp1(int choice, const Rgb& c) {
+    if (ap1Gamut(choice)) return c;
+    const Rgb xyz = choice < 8 ? multiply(*kGamuts[choice].toXyz, c) : multiply(footageToXyz(choice), c);
+    return multiply(PAVO::XYZ_2_AP1_MAT, multiply(PAVO::D65_2_ACESD60_CAT, xyz));
+}
+
+/// Linear AP1 → linear gamut of a choice: AP1 to XYZ, ACES white to D65, XYZ to the gamut.
 inline Rgb ap1ToCamera(int choice, const Rgb& c) {
-    return multiply(*kGamuts[choice].fromXyz, multiply(PAVO::ACESD60_2_D65_CAT, multiply(PAVO::AP1_2_XYZ_MAT, c)));
+    if (ap1Gamut(choice)) return c;
+    const Rgb xyz = multiply(PAVO::ACESD60_2_D65_CAT, multiply(PAVO::AP1_2_XYZ_MAT, c));
+    return choice < 8 ? multiply(*kGamuts[choice].fromXyz, xyz) : multiply(inverted(footageToXyz(choice)), xyz);
 }
 
 /// ACES 1.3 reference gamut compression of a linear AP1 colour.
@@ -140,8 +274,7 @@ inline Rgb compressGamut(const Rgb& c) {
 
 /// Camera code values → ACEScct working values, as the input stage defines them.
 inline Rgb cameraToWorking(int choice, const Rgb& code, bool compress) {
-    Rgb linear{decode(choice, code[0]), decode(choice, code[1]), decode(choice, code[2])};
-    if (choice != 0) linear = cameraToAp1(choice, linear);
+    Rgb linear = cameraToAp1(choice, {decode(choice, code[0]), decode(choice, code[1]), decode(choice, code[2])});
     if (compress) linear = compressGamut(linear);
     return {encode(0, linear[0]), encode(0, linear[1]), encode(0, linear[2])};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Expected declarations of the colour management module: its group on the
-// global page (hidden on FilmLight hosts), the camera encoding choice and the
-// gamut compression switch.
+// global page (hidden on FilmLight hosts), the encoding choice (the camera
+// encodings, then the footage encodings appended) and the gamut compression
+// switch.
 
 #include "modules/expected/textureModuleRows.h"
 
@@ -29,10 +30,14 @@ inline std::vector<Param> colorManagementParams(HostKind host) {
     cms.evaluateOnChange = true;
     cms.parent = inGroup.parent;
     cms.page = inGroup.page;
-    cms.options = {"ACES | ACEScct / ACES AP1",       "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
-                   "ARRI | LogC3 / Wide Gamut 3",     "ARRI | LogC4 / Wide Gamut 4",
-                   "RED | Log3G10 / REDWideGamutRGB", "SONY | SLog3 / SGamut3.Cine",
-                   "PANASONIC | V-Log / V-Gamut",     "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB"};
+    cms.options = {"ACES | ACEScct / ACES AP1", "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
+                   "ARRI | LogC3 / Wide Gamut 3", "ARRI | LogC4 / Wide Gamut 4", "RED | Log3G10 / REDWideGamutRGB",
+                   "SONY | SLog3 / SGamut3.Cine", "PANASONIC | V-Log / V-Gamut",
+                   "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB",
+                   // The footage encodings, appended.
+                   "ACES | ACEScg (linear) / ACES AP1", "LINEAR | linear / Rec.709 primaries",
+                   "Rec.709 | BT.1886 (2.4 gamma) / Rec.709", "sRGB | IEC 61966-2-1 / Rec.709",
+                   "Rec.2100 | PQ (ST 2084) / Rec.2020", "Rec.2100 | HLG / Rec.2020"};
 
     // U+1F449 (four UTF-8 bytes) opens the second paragraph; FilmLight hosts
     // lose its bytes and keep the blank after it.

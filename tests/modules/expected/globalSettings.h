@@ -1,7 +1,8 @@
 #pragma once
 // Expected declarations of the conform settings: the "CONFORM SETTINGS" group
 // on the global page with its resolution, region of interest and region
-// transform groups. The layout is the same on every host.
+// transform groups. The layout is the same on every host. The "auto"
+// resolution and "textures in previews" are ours, appended.
 
 #include "modules/expected/textureModuleRows.h"
 
@@ -41,7 +42,7 @@ inline std::vector<Param> globalSettingsParams(HostKind host) {
         groupRow(inModule, "gsResolutionParamsGPD", "resolution factor", ""),
         choiceRow(inResolution, "globalSettings_resolution", "resolution",
                   "Set project resolution to apply resolution adaptation on textural effects.", "1",
-                  {"720p", "HD / 2K", "UHD / 4K", "Ultra High Res (8K)", "custom"}),
+                  {"720p", "HD / 2K", "UHD / 4K", "Ultra High Res (8K)", "custom", "auto (from frame height)"}),
         doubleRow(host, inResolution, "globalSettings_resolutionCustom", "custom resolution", "", "1.0", 0.6, 8.0),
         groupRow(inModule, "gsRoiParamsGPD", "region of interest", ""),
         booleanRow(inRoi, "globalSettings_roiEnabled", "enables region of interest", "Show region of interest.", false),
@@ -53,6 +54,11 @@ inline std::vector<Param> globalSettingsParams(HostKind host) {
         doubleRow(host, inTransform, "globalSettings_roiZoom", "zoom", "", "1.0", 1.0, 4.0),
         doubleRow(host, inTransform, "globalSettings_roiOffsetWidth", "offset width", "", "0.0", -0.5, 0.5),
         doubleRow(host, inTransform, "globalSettings_roiOffsetHeight", "offset height", "", "0.0", -0.5, 0.5),
+        // Added after the product's parameters, shown in the resolution group.
+        booleanRow(inResolution, "globalSettings_previewTextures", "textures in previews",
+                   "Runs the texture modules in reduced-scale previews and thumbnails too, with every size scaled to "
+                   "the preview, so that a proxy shows the look. Off: previews show the colour transforms only.",
+                   false),
     };
 }
 

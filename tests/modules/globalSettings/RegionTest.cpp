@@ -19,12 +19,14 @@ namespace ref = colour_reference;
 
 GlobalSettings region(float ratio, float zoom = 1.f, float offsetWidth = 0.f, float offsetHeight = 0.f) {
     return GlobalSettings{.resolutionFactor = 1.f,
+                          .resolutionFromHeight = false,
                           .roiActive = true,
                           .roiRatio = ratio,
                           .roiZoom = zoom,
                           .roiOffsetWidth = offsetWidth,
                           .roiOffsetHeight = offsetHeight,
-                          .roiShow = false};
+                          .roiShow = false,
+                          .previewTextures = false};
 }
 
 TEST(RoiParams, MarginsAndOffsetsOfA1920x1080Frame) {
