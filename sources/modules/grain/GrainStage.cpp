@@ -19,7 +19,8 @@ void GrainStage::allocate(const StageSetup& setup, const GrainSettings& g) {
 }
 
 void GrainStage::makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid) {
-    for (auto& plane : planes_) plane = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 4);
+    if (grid.width != setup.width || grid.height != setup.height)
+        for (auto& plane : ownPlanes_) plane = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 4);
     layerBlurs_.allocate(setup, grid.width, grid.height, grainLayerSigmas(g), 2);
     const auto scales = grainResampleScales(g, grid.scale);
     for (size_t i = 0; i < resamplers_.size(); ++i)
@@ -31,7 +32,7 @@ void GrainStage::makeGrid(const StageSetup& setup, const GrainSettings& g, Grain
 void GrainStage::releaseGrid() {
     layerBlurs_.release();
     for (auto& resampler : resamplers_) resampler.reset();
-    for (auto& plane : planes_) plane.reset();
+    for (auto& plane : ownPlanes_) plane.reset();
     grid_ = {0, 0, 0.f};
 }
 
@@ -66,8 +67,15 @@ void GrainStage::release() {
     tuned_ = {};
 }
 
+std::array<const TexSurf*, 2> GrainStage::planes(const StageRun& run) const {
+    if (ownPlanes_[0]) return {ownPlanes_[0].get(), ownPlanes_[1].get()};
+    if (grid_.width != run.width || grid_.height != run.height)
+        throw std::logic_error("GrainStage::run: the grain grid was not made for this frame");
+    return {run.images.scratch[0], run.images.scratch[1]};
+}
+
 StageOutcome GrainStage::run(const StageRun& run, const GrainSettings& g) const {
-    if (!planes_[0]) throw std::logic_error("GrainStage::run: the grain grid was not made");
+    const auto [finePlane, coarsePlane] = planes(run);
     const TexSurf& work = *run.images.work;
     const TexSurf& mask = *run.images.mask;
     // The frame in linear light, and the edges of its luminance made where the mask blur reads them.
@@ -80,7 +88,7 @@ StageOutcome GrainStage::run(const StageRun& run, const GrainSettings& g) const 
     const GrainNoise noise = grainNoise(drawGrainRandoms(g, random_), g.temporalBlend);
     withFlag(noise.temporalBlend > 0.f, [&](auto blended) {
         constexpr bool kBlended = decltype(blended)::value;
-        const auto fine = planes_[0]->surface<float4>(), coarse = planes_[1]->surface<float4>();
+        const auto fine = finePlane->surface<float4>(), coarse = coarsePlane->surface<float4>();
         const auto layer = [&]<int Layer>() {
             layerBlurs_[Layer].applyFused<float2>(run.stream,
                                                   k_grainModule_Init<kBlended, Layer>{noise, grid_.width, grid_.height},
@@ -90,9 +98,10 @@ StageOutcome GrainStage::run(const StageRun& run, const GrainSettings& g) const 
         layer.template operator()<1>();
         layer.template operator()<2>();
     });
-    for (size_t i = 0; i < planes_.size(); ++i) resamplers_[i]->apply(run.stream, *planes_[i]);
+    resamplers_[0]->apply(run.stream, *finePlane);
+    resamplers_[1]->apply(run.stream, *coarsePlane);
 
-    composeGrain(run.stream, work, mask, *planes_[0], *planes_[1], g);
+    composeGrain(run.stream, work, mask, *finePlane, *coarsePlane, g);
     return StageOutcome::Continue;
 }
 

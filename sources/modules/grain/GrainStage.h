@@ -48,8 +48,13 @@ private:
     /// The layers, planes, layer blurs and resamplers of `grid`, tuned for `g`.
     void makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid);
     void releaseGrid();
+    /// The fine and coarse planes of a run: the frame's first two scratch
+    /// images when the grid has the frame's size (no other stage needs them
+    /// while grain runs), else the stage's own.
+    std::array<const TexSurf*, 2> planes(const StageRun& run) const;
 
-    std::array<std::unique_ptr<TexSurf>, 2> planes_;
+    /// Planes of a grid of another size than the frame's.
+    std::array<std::unique_ptr<TexSurf>, 2> ownPlanes_;
     GaussianBank<3> layerBlurs_;
     GaussianBank<1> maskBlur_;
     std::array<std::unique_ptr<LanczosFilter>, 2> resamplers_;
