@@ -8,9 +8,9 @@
 // neighbouring floats. Outputs are made two lines at a time: each line loaded
 // serves both, which halves the loads per tap. The half- and
 // double-resolution steps of large blurs work a row at a time, through rows of
-// the thread. That loop is built for AVX2 with FMA and for the baseline, chosen
-// when the library is loaded; so are the loops here that take a fused read or
-// write.
+// the thread. That loop is built for each CPU variant of the runtime
+// (CpuRuntime.h), chosen when the library is loaded; so are the loops here
+// that take a fused read or write.
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Filters/GaussianKernels.h"
