@@ -26,7 +26,7 @@ struct StageFrame {
     int width, height;
     SpatialFilterPool pool{0};
     TexSurf work{0, width, height, 4};
-    std::array<std::unique_ptr<TexSurf>, 6> scratch;
+    std::array<std::unique_ptr<TexSurf>, kScratchImageCount> scratch;
     TexSurf mask{0, width, height, 1};
 
     StageFrame(int w, int h) : width(w), height(h) {

@@ -56,12 +56,12 @@ check() {
     -v registerUnit=$kRegisterUnit -v sharedPerBlock=$kSharedPerBlock '
     # The block each kernel is launched with: the per-pixel grids of
     # common/GPU/CUDA/Launch_Cuda.cuh (kBlockThreads) and the Gaussian passes
-    # of common/GPU/Filters/GaussianPasses_Cuda.cu (kGaussianTile threads,
+    # of common/GPU/Filters/GaussianPasses_Cuda.cuh (kGaussianTile threads,
     # kTileElements of the pixel type in dynamic shared memory).
     function block(name) {
       threads = 0; dynamic = 0
       if (name ~ /PAVO::gpu::runKernel2D</) { threads = 1024; return 1 }
-      if (match(name, /k_gaussianFilter[HV]<[a-z0-9]+>/)) {
+      if (match(name, /k_gaussianFilter[HV]<[a-z0-9]+[,>]/)) {
         type = substr(name, RSTART + 18, RLENGTH - 19)
         bytes = type == "float" ? 4 : (type == "float2" ? 8 : (type == "float4" ? 16 : 0))
         threads = 1024; dynamic = 3 * 1024 * bytes

@@ -209,6 +209,12 @@ void Instance::setSourceImage(ImageBuffer image) {
     properties_.put(kOfxImageEffectPropProjectExtent, size);
 }
 
+ImageBuffer Instance::takeSourceImage() {
+    std::optional<ImageBuffer> image = requireClip(kOfxImageEffectSimpleSourceClipName).detach();
+    if (!image) throw HostError("the source clip has no image");
+    return std::move(*image);
+}
+
 void Instance::setOutputFormat(PixelFormat format) {
     requireClip(kOfxImageEffectOutputClipName).setFormat(std::move(format));
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -189,6 +190,21 @@ private:
     std::string failure_;
 };
 
+/// Scanlines handed to the writer at a time: it converts each strip to the
+/// file's samples on its own, so that no copy of the whole frame is made.
+constexpr int kStripRows = 64;
+
+/// Writes the image's rows strip by strip, top row first at `firstRow`.
+bool writeStrips(OIIO::ImageOutput& output, const OIIO::ImageSpec& spec, OIIO::TypeDesc dataType, const void* firstRow,
+                 OIIO::stride_t pixelStride, OIIO::stride_t rowStride) {
+    const auto* top = static_cast<const std::byte*>(firstRow);
+    for (int y = 0; y < spec.height; y += kStripRows)
+        if (!output.write_scanlines(y, std::min(y + kStripRows, spec.height), 0, dataType, top + y * rowStride,
+                                    pixelStride, rowStride))
+            return false;
+    return true;
+}
+
 /// Writes pixels given top row first with the given pixel and row strides (a negative row stride flips).
 PendingFile writePixels(const std::filesystem::path& path, const OIIO::ImageSpec& spec, OIIO::TypeDesc dataType,
                         const void* firstRow, OIIO::stride_t pixelStride, OIIO::stride_t rowStride) {
@@ -205,7 +221,7 @@ PendingFile writePixels(const std::filesystem::path& path, const OIIO::ImageSpec
     // Opened under the target's name, which reaches the file only where a format
     // records it (DPX headers): the same frame gives the same bytes in every run.
     const bool written = output->set_ioproxy(&file) && output->open(path.string(), spec) &&
-                         output->write_image(dataType, firstRow, pixelStride, rowStride) && output->close();
+                         writeStrips(*output, spec, dataType, firstRow, pixelStride, rowStride) && output->close();
     // What the system said is clearer than the library's account of it.
     if (!written) throw failed(file.failure().empty() ? output->geterror() : file.failure());
     if (const std::string failure = file.finish(); !failure.empty()) throw failed(failure);

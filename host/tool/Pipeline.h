@@ -66,7 +66,10 @@ private:
 /// thread, `process(i, input)` on the calling thread and `write(i, output)` on a
 /// writer thread, so that item i+1 is read and item i-1 written while item i is
 /// processed. Items pass each stage in order; at most one waits between stages.
-/// The first exception stops all three stages and is rethrown here.
+/// A failure stops the run, but loses no item a stage before it has finished:
+/// after a failed read the items read before it are processed and written,
+/// after a failed process those processed before it are written; a failed
+/// write stops all three stages. The first exception is rethrown here.
 template <class Read, class Process, class Write>
 void runPipeline(std::size_t count, Read read, Process process, Write write) {
     using Input = decltype(read(std::size_t{}));
@@ -75,13 +78,9 @@ void runPipeline(std::size_t count, Read read, Process process, Write write) {
     BoundedQueue<std::pair<std::size_t, Output>> outputs(1);
     std::mutex failureMutex;
     std::exception_ptr failure;
-    const auto fail = [&] {
-        {
-            std::lock_guard lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-        }
-        inputs.cancel();
-        outputs.cancel();
+    const auto recordFailure = [&] {
+        std::lock_guard lock(failureMutex);
+        if (!failure) failure = std::current_exception();
     };
 
     {
@@ -91,14 +90,17 @@ void runPipeline(std::size_t count, Read read, Process process, Write write) {
                     if (!inputs.push({i, read(i)})) return;
                 inputs.close();
             } catch (...) {
-                fail();
+                recordFailure();
+                inputs.close();
             }
         });
         std::jthread writer([&] {
             try {
                 while (auto item = outputs.pop()) write(item->first, std::move(item->second));
             } catch (...) {
-                fail();
+                recordFailure();
+                inputs.cancel();
+                outputs.cancel();
             }
         });
         try {
@@ -106,7 +108,9 @@ void runPipeline(std::size_t count, Read read, Process process, Write write) {
                 if (!outputs.push({item->first, process(item->first, std::move(item->second))})) break;
             outputs.close();
         } catch (...) {
-            fail();
+            recordFailure();
+            inputs.cancel();
+            outputs.close();
         }
     }
     if (failure) std::rethrow_exception(failure);

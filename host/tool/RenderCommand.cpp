@@ -234,17 +234,21 @@ void requireInputFrames(const Options& options, const FrameJobs& jobs) {
 }
 
 /// Hands out each frame's source: a numbered input read frame by frame, a
-/// still image or the chart read once.
+/// still image or the chart read once, and handed itself (not a copy) to the
+/// last frame.
 class FrameSource {
 public:
-    explicit FrameSource(const Options& options) : copies_(imagesPerFrame(options)) {
+    FrameSource(const Options& options, std::size_t frames) : copies_(imagesPerFrame(options)), stillUses_(frames) {
         if (options.chart)
             still_ = LoadedImage{makeTestChart(options.chart->width, options.chart->height), FileLayout{}};
         else if (!options.frames || !FramePattern::find(options.input))
             still_ = readImage(options.input, copies_ + 1);
     }
 
-    LoadedImage read(const FrameJob& job) const { return still_ ? *still_ : readImage(job.input, copies_); }
+    LoadedImage read(const FrameJob& job) {
+        if (!still_) return readImage(job.input, copies_);
+        return --stillUses_ == 0 ? std::move(*still_) : *still_;
+    }
 
 private:
     /// The images of a frame's size the run holds at once: the source, the
@@ -252,6 +256,7 @@ private:
     static int imagesPerFrame(const Options& options) { return options.beforeAfter ? 3 : 2; }
 
     int copies_;
+    std::size_t stillUses_;
     std::optional<LoadedImage> still_;
 };
 
@@ -266,8 +271,6 @@ RenderedFrame renderFrame(ofxhost::Instance& instance, const BatchDialogs& dialo
                           const FrameJob& job, LoadedImage source, std::ostream* report) {
     // A reduced render gets the picture at its own size, as from a host's proxy.
     if (options.renderScale < 1.0) source.image = ofxhost::areaReduced(source.image, options.renderScale);
-    std::optional<ImageBuffer> before;
-    if (job.beforeAfter) before = source.image;
     instance.setSourceImage(std::move(source.image));
 
     ofxhost::RenderRequest request;
@@ -279,6 +282,10 @@ RenderedFrame renderFrame(ofxhost::Instance& instance, const BatchDialogs& dialo
     const int errorsBefore = dialogs.errorCount();
     const ofxhost::RenderResult result = instance.render(request);
     ImageBuffer output = instance.takeOutputImage();
+    // The source goes on only as the before/after picture's left half: without
+    // one it is freed before the frame is written.
+    std::optional<ImageBuffer> before;
+    if (ImageBuffer rendered = instance.takeSourceImage(); job.beforeAfter) before = std::move(rendered);
     if (report != nullptr)
         *report << "render: " << statusName(result.status) << " (" << pathName(result.path) << ", " << output.width()
                 << "x" << output.height() << ")\n";
@@ -316,7 +323,7 @@ int renderFrames(const Options& options, std::ostream& out, std::ostream& err, b
     ofxhost::Instance& instance = host.createInstance();
     // The inputs are checked first: a run that cannot render exports nothing either.
     requireInputFrames(options, jobs);
-    const FrameSource source(options);
+    FrameSource source(options, jobs.size());
     prepareLook(instance, loaded.dialogs, options, out, jobs[0].time);
     if (!options.chart) takeFileEncoding(instance, options, jobs[0].input, err);
 

@@ -38,14 +38,15 @@ void logGpuLine(gpu::LogLevel level, const std::string& message) {
 [[maybe_unused]] const bool gpuLogRouted = (gpu::setLogSink(&logGpuLine), true);
 
 // GPU memory a render is planned with: a fixed part, the frame's shared images
-// (working image, six scratch images, mask), the stages' own images and
-// filters, and a margin over those for what is not counted there (allocation
+// (working image, scratch images, mask), the stages' own images and filters,
+// and a margin over those for what is not counted there (allocation
 // granularity, the host's frame buffers, grain grids beyond the frame). The
 // margin keeps the estimate hosts plan with at 1583.125 bytes per pixel for
-// today's stages; a stage that adds an image raises it.
+// today's stages (planned when the frame had six scratch images: fewer leave
+// the figure as it was); a stage that adds an image raises it.
 constexpr double kVramBaseBytes = 33554432.0;
-constexpr double kFrameImagesBytesPerPixel = (1 + 6) * 4 * sizeof(float) + sizeof(float);
-constexpr double kVramMarginBytesPerPixel = 935.25;
+constexpr double kFrameImagesBytesPerPixel = (1 + kScratchImageCount) * 4 * sizeof(float) + sizeof(float);
+constexpr double kVramMarginBytesPerPixel = 935.25 + (6 - kScratchImageCount) * 4 * sizeof(float);
 
 struct DevicePipeline {
     bool allowed = false;
@@ -65,7 +66,7 @@ struct DevicePipeline {
 
     std::unique_ptr<SpatialFilterPool> filterPool;
     std::unique_ptr<TexSurf> workImage;
-    std::array<std::unique_ptr<TexSurf>, 6> scratch;
+    std::array<std::unique_ptr<TexSurf>, kScratchImageCount> scratch;
     std::unique_ptr<TexSurf> maskImage;
     std::vector<std::unique_ptr<RenderStage>> stages = makeRenderStages();
 

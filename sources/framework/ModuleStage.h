@@ -13,15 +13,30 @@
 #include <concepts>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace PAVO {
 
+/// f(std::true_type) or f(std::false_type), as `flag` is: a frame-wide choice
+/// made on the host becomes a kernel's compile-time constant.
+template <class F>
+void withFlag(bool flag, const F& f) {
+    if (flag)
+        f(std::true_type{});
+    else
+        f(std::false_type{});
+}
+
+/// Four-channel scratch images of the frame's size the stages share: as many
+/// as the stage that needs most (diffusion's level, blend and maximum).
+inline constexpr int kScratchImageCount = 3;
+
 /// The images every stage of a frame shares, owned by the device pipeline: the
-/// working image (ACEScct, AP1, edited in place), six four-channel scratch
-/// images and a one-channel mask, all of the frame's size.
+/// working image (ACEScct, AP1, edited in place), the scratch images and a
+/// one-channel mask, all of the frame's size.
 struct FrameImages {
     TexSurf* work;
-    std::array<TexSurf*, 6> scratch;
+    std::array<TexSurf*, kScratchImageCount> scratch;
     TexSurf* mask;
 };
 

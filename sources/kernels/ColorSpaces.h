@@ -193,11 +193,4 @@ TESSALINE_HD float4 limitToWorkingRange(const float4& p) {
     return withAlpha(select(c == c, limited, splat<Rgb>(0.f)), p.w);
 }
 
-/// ACEScct → linear AP1 in place; alpha is kept.
-struct k_linearization {
-    gpu::Surface<float4> image;
-
-    TESSALINE_DEVICE void operator()(int x, int y) const { image.write(x, y, acescctToLinear(image.read(x, y))); }
-};
-
 } // namespace PAVO

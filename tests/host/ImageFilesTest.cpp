@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 namespace {
 
 using render::FileLayout;
@@ -75,6 +78,27 @@ TEST(ReadImageTest, MakesRgbaOfEveryChannelCount) {
                     << channels << " channels at " << x << ", " << y;
             }
         }
+    }
+}
+
+TEST(WriteImageTest, EveryRowReachesTheFileInItsPlace) {
+    testsupport::TempHome home;
+    // Taller than the strips the writer hands over at a time, with a remainder.
+    constexpr int kWidth = 3, kHeight = 150;
+    ofxhost::ImageBuffer tracer(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 4; ++c) tracer.pixel(x, y)[c] = static_cast<float>(x + 10 * y + 10000 * c);
+    for (const char* name : {"rows.exr", "rows.tif"}) {
+        const std::filesystem::path path = home.root() / name;
+        render::writeImage(path, tracer, {4, SampleType::Float, 32}).commit();
+        const render::LoadedImage read = render::readImage(path);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const float* p = read.image.pixel(x, y);
+                ASSERT_EQ(std::vector<float>(p, p + 4), std::vector<float>(tracer.pixel(x, y), tracer.pixel(x, y) + 4))
+                    << name << " at " << x << ", " << y;
+            }
     }
 }
 

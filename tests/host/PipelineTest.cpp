@@ -21,7 +21,7 @@ TEST(FramePipelineTest, PassesEveryItemThroughTheStagesInOrder) {
     EXPECT_EQ(written, (std::vector<std::string>{"0r0w0", "1r1w1", "2r2w2", "3r3w3", "4r4w4"}));
 }
 
-TEST(FramePipelineTest, TheFirstFailureStopsEveryStage) {
+TEST(FramePipelineTest, AFailureStopsTheRunAndWhatWasProcessedBeforeItIsWritten) {
     enum Stage { Read, Process, Write };
     for (const Stage failing : {Read, Process, Write}) {
         std::mutex mutex;
@@ -51,10 +51,10 @@ TEST(FramePipelineTest, TheFirstFailureStopsEveryStage) {
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "stage " + std::to_string(failing));
         }
-        // At most one item waits between stages, so the others stop within a few items.
+        // At most one item waits between stages, so the others stop within a few
+        // items; the items before the failing one were processed, and are written.
         EXPECT_LE(processed.size(), 5u) << failing;
-        EXPECT_LE(written.size(), 2u) << failing;
-        for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], i) << failing;
+        EXPECT_EQ(written, (std::vector<std::size_t>{0, 1})) << failing;
     }
 }
 

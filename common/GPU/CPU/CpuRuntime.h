@@ -21,11 +21,13 @@
 #include <functional>
 #include <optional>
 
-/// Marks a function whose loops are built for baseline x86-64 and for
-/// x86-64-v3 (AVX2, FMA); the best is chosen once, when the library loads.
+/// Marks a function whose loops are built for baseline x86-64, x86-64-v3
+/// (AVX2, FMA) and x86-64-v4 (AVX-512: twice the lanes and registers, which
+/// the colour curves' long branch-free chains need); the best is chosen once,
+/// when the library loads.
 /// Builds without CPU variants (thread sanitizer builds) have the baseline one.
 #if defined(TESSALINE_CPU_VARIANTS)
-#define TESSALINE_CPU_DISPATCHED __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define TESSALINE_CPU_DISPATCHED __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define TESSALINE_CPU_DISPATCHED
 #endif

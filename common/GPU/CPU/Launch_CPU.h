@@ -1,9 +1,9 @@
 #pragma once
 // Kernel grids on the CPU runtime: the kernel functor runs for every pixel,
 // row by row, on the runtime's threads, in order with its stream's other work.
-// The loop over a row is built for the baseline x86-64 and for x86-64-v3
-// (AVX2, FMA), chosen once when the library is loaded; kernels written
-// branch-free vectorise across the pixels of a row.
+// The loop over a row is built for the baseline x86-64, x86-64-v3 (AVX2, FMA)
+// and x86-64-v4 (AVX-512), chosen once when the library is loaded; kernels
+// written branch-free vectorise across the pixels of a row.
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Device.h"

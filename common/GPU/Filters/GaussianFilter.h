@@ -47,6 +47,14 @@ public:
     void apply(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const;
     /// Blurs `image` in place.
     void apply(gpu::Stream stream, const TexSurf& image) const { apply(stream, image, image); }
+    /// The blur of apply with the steps next to it fused in: blurs what `read`
+    /// gives (a TexelRead, or a module's read that applies its per-pixel step)
+    /// and hands every result to `write` once (a PixelWrite, or a module's write
+    /// that takes its next step), both of the filter's size; T is float, float2
+    /// or float4 to match the channels. Defined in GaussianFilterApply.h, for
+    /// sources that launch kernels. Throws as apply does.
+    template <class T, class Read, class Write>
+    void applyFused(gpu::Stream stream, const Read& read, const Write& write) const;
 
     int device() const { return device_; }
     int width() const { return width_; }
@@ -59,8 +67,8 @@ private:
     /// The pool's set with reduced images for (width, height, the filter's
     /// format); an empty one is logged and thrown.
     SpatialBufferSetHandle acquireSet(ISpatialFilterPool& pool, int width, int height) const;
-    template <class T>
-    void run(gpu::Stream stream, const TexSurf& source, const TexSurf& destination) const;
+    /// Throws std::invalid_argument unless a read or write is the filter's size.
+    void requireSize(const char* what, int width, int height) const;
 
     int device_;
     int width_;
@@ -70,11 +78,5 @@ private:
     GaussianPlan plan_{};
     SpatialBufferSetHandle set_;
 };
-
-/// The Sobel edge magnitudes of the weighted channel sum `weights`.x R +
-/// `weights`.y G + `weights`.z B of `source` (four channels) into `destination`
-/// (one channel, the same size) on `stream`: k_sobelFilter over the interior
-/// without edge clamping and over the one-pixel border with it.
-void sobelEdges(gpu::Stream stream, const TexSurf& source, const TexSurf& destination, float4 weights);
 
 } // namespace PAVO

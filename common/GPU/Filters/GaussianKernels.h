@@ -1,8 +1,9 @@
 #pragma once
 // Per-pixel maths of the separable Gaussian blur and its companions, shared by
-// both back ends: the tap weights, the normalisation and fourth-channel rule,
-// the taps beyond the first tile, the half-resolution steps of large blurs and
-// the Sobel edge kernel of the grain stage.
+// both back ends: what a blur reads and where it writes, the tap weights, the
+// normalisation and fourth-channel rule, the taps beyond the first tile, the
+// half-resolution steps of large blurs and the Sobel edges the grain stage
+// blurs.
 
 #include "common/GPU/Device.h"
 
@@ -70,26 +71,78 @@ TESSALINE_HD float withOpaqueAlpha(float v) { return v; }
 TESSALINE_HD float2 withOpaqueAlpha(const float2& v) { return v; }
 TESSALINE_HD float4 withOpaqueAlpha(const float4& v) { return make_float4(v.x, v.y, v.z, 1.f); }
 
+/// What a blur reads: pixel (x, y) of its source, for (x, y) inside the
+/// source's width() × height(). TexelRead reads an image as it stands; a
+/// module's fused read applies its per-pixel step to what it reads (say a
+/// linearisation), so that the blur sees the image that step would have made,
+/// without a pass of its own over the frame.
+template <class T>
+struct TexelRead {
+    gpu::Texture<T> image;
+
+    TESSALINE_DEVICE T operator()(int x, int y) const { return image.texel(x, y); }
+    TESSALINE_HD int width() const { return image.width; }
+    TESSALINE_HD int height() const { return image.height; }
+};
+
+/// Where a blur's result goes: write(x, y, value) once for every pixel of
+/// width() × height(). PixelWrite stores it in an image; a module's fused
+/// write also takes the module's next per-pixel step with it (a merge into
+/// accumulators, say), reading and writing pixel (x, y) of other images only.
+template <class T>
+struct PixelWrite {
+    gpu::Surface<T> image;
+
+    TESSALINE_DEVICE void operator()(int x, int y, const T& value) const { image.write(x, y, value); }
+    TESSALINE_HD int width() const { return image.width; }
+    TESSALINE_HD int height() const { return image.height; }
+};
+
+/// The [1 2 1] tent of three neighbours: left + 2 centre + right.
+template <class T>
+TESSALINE_HD T tent(const T& left, const T& centre, const T& right) {
+    return left + centre * 2.f + right;
+}
+/// The [1 2 1] × [1 2 1] / 16 tent from the row tents above, at and below.
+template <class T>
+TESSALINE_HD T tent2D(const T& above, const T& centre, const T& below) {
+    return (above + centre * 2.f + below) * 0.0625f;
+}
+
+/// The four values a source pixel a of the double-resolution step gives with
+/// its right, lower and diagonal neighbours b, c, d: a itself, (a + b) / 2,
+/// (a + c) / 2 and (a + b + c + d) / 4, a four-channel image's fourth channel 1.
+template <class T>
+struct UpsampledQuad {
+    T a, right, below, diagonal;
+
+    TESSALINE_HD static UpsampledQuad of(const T& a, const T& b, const T& c, const T& d) {
+        return {withOpaqueAlpha(a), withOpaqueAlpha((a + b) * 0.5f), withOpaqueAlpha((a + c) * 0.5f),
+                withOpaqueAlpha((a + b + c + d) * 0.25f)};
+    }
+};
+
 /// Half-resolution step of a large blur, launched over the output size: output
 /// (x, y) stands for source pixel (2x, 2y), as k_halfResUp expects, and is the
 /// [1 2 1] × [1 2 1] / 16 tent around it (edge-clamped), so that every source
 /// pixel counts and fine detail does not alias into the blur.
-template <class T>
+template <class T, class Read = TexelRead<T>>
 struct k_halfResDown {
-    gpu::Texture<T> source;
+    Read source;
     gpu::Surface<T> destination;
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
         const int sx = 2 * x, sy = 2 * y;
-        const T above = tent(sx, sy - 1), centre = tent(sx, sy), below = tent(sx, sy + 1);
-        destination.write(x, y, (above + centre * 2.f + below) * 0.0625f);
+        destination.write(x, y, tent2D(rowTent(sx, sy - 1), rowTent(sx, sy), rowTent(sx, sy + 1)));
     }
 
 private:
-    /// Unnormalised [1 2 1] along row `y` around column `x`.
-    TESSALINE_DEVICE T tent(int x, int y) const {
-        return source.texel(x - 1, y) + source.texel(x, y) * 2.f + source.texel(x + 1, y);
+    /// Source pixel (x, y), edge-clamped.
+    TESSALINE_DEVICE T texel(int x, int y) const {
+        return source(gpu::clampIndex(x, source.width()), gpu::clampIndex(y, source.height()));
     }
+    /// The tent along row `y` around column `x`.
+    TESSALINE_DEVICE T rowTent(int x, int y) const { return tent(texel(x - 1, y), texel(x, y), texel(x + 1, y)); }
 };
 
 /// Double-resolution step back from a blurred level, launched over the source
@@ -99,73 +152,62 @@ private:
 /// fourth channel of a four-channel image is 1. The destination is at most one
 /// pixel wider and taller than twice the source: its last column beyond 2w
 /// repeats column 2w − 1 and its last row beyond 2h repeats row 2h − 1, so every
-/// destination pixel is written. Writes beyond the destination are skipped.
-template <class T>
+/// destination pixel is written, exactly once. Writes beyond the destination are
+/// skipped.
+template <class T, class Write = PixelWrite<T>>
 struct k_halfResUp {
     gpu::Texture<T> source;
-    gpu::Surface<T> destination;
+    Write destination;
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
-        const T a = source.texel(x, y), b = source.texel(x + 1, y);
-        const T c = source.texel(x, y + 1), d = source.texel(x + 1, y + 1);
-        const T right = withOpaqueAlpha((a + b) * 0.5f);
-        const T below = withOpaqueAlpha((a + c) * 0.5f);
-        const T diagonal = withOpaqueAlpha((a + b + c + d) * 0.25f);
+        const UpsampledQuad<T> q = UpsampledQuad<T>::of(source.texel(x, y), source.texel(x + 1, y),
+                                                        source.texel(x, y + 1), source.texel(x + 1, y + 1));
         const int dx = 2 * x, dy = 2 * y;
-        put(dx, dy, withOpaqueAlpha(a));
-        put(dx + 1, dy, right);
-        put(dx, dy + 1, below);
-        put(dx + 1, dy + 1, diagonal);
+        put(dx, dy, q.a);
+        put(dx + 1, dy, q.right);
+        put(dx, dy + 1, q.below);
+        put(dx + 1, dy + 1, q.diagonal);
         // The last source column and row also fill the destination's odd remainder.
-        const bool extraColumn = x == source.width - 1 && 2 * source.width < destination.width;
-        const bool extraRow = y == source.height - 1 && 2 * source.height < destination.height;
+        const bool extraColumn = x == source.width - 1 && 2 * source.width < destination.width();
+        const bool extraRow = y == source.height - 1 && 2 * source.height < destination.height();
         if (extraColumn) {
-            put(dx + 2, dy, right);
-            put(dx + 2, dy + 1, diagonal);
+            put(dx + 2, dy, q.right);
+            put(dx + 2, dy + 1, q.diagonal);
         }
         if (extraRow) {
-            put(dx, dy + 2, below);
-            put(dx + 1, dy + 2, diagonal);
+            put(dx, dy + 2, q.below);
+            put(dx + 1, dy + 2, q.diagonal);
         }
-        if (extraColumn && extraRow) put(dx + 2, dy + 2, diagonal);
+        if (extraColumn && extraRow) put(dx + 2, dy + 2, q.diagonal);
     }
 
 private:
     TESSALINE_DEVICE void put(int x, int y, const T& value) const {
-        if (x < destination.width && y < destination.height) destination.write(x, y, value);
+        if (x < destination.width() && y < destination.height()) destination(x, y, value);
     }
 };
 
-/// Sobel edge magnitude √(Gx² + Gy²) of the weighted channel sum
-/// w.x R + w.y G + w.z B (a luminance) over the 3 × 3 neighbourhood
-/// (edge-clamped), written to a one-channel image. Launch pixel (x, y) is
-/// image pixel (x + originX, y + originY). `Clamped` reads the texture, which
-/// clamps to the edge; interior pixels, whose neighbourhoods lie inside the
-/// image, read the surface without clamps, so that the row loop vectorises:
-/// sobelEdges (GaussianFilter.h) launches both.
-template <bool Clamped>
-struct k_sobelFilter {
-    gpu::Texture<float4> source;
-    gpu::Surface<float4> inside; ///< the same image
-    gpu::Surface<float> destination;
-    float4 weights;
-    int originX, originY;
+/// As a blur's read: the Sobel edge magnitude √(Gx² + Gy²) of a one-channel
+/// image (a luminance) over the 3 × 3 neighbourhood of (x, y), edge-clamped,
+/// with Gx = (−1 0 1; −2 0 2; −1 0 1) and Gy = (−1 −2 −1; 0 0 0; 1 2 1) over
+/// rows y − 1, y, y + 1 and columns x − 1, x, x + 1. A blur of it blurs the
+/// edges without a pass that makes them.
+struct SobelRead {
+    gpu::Surface<float> image;
 
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        const int px = x + originX, py = y + originY;
-        const float a = luminance(px - 1, py - 1), b = luminance(px, py - 1), c = luminance(px + 1, py - 1);
-        const float d = luminance(px - 1, py), f = luminance(px + 1, py);
-        const float g = luminance(px - 1, py + 1), h = luminance(px, py + 1), i = luminance(px + 1, py + 1);
+    TESSALINE_DEVICE float operator()(int x, int y) const {
+        const int last = image.width - 1, bottom = image.height - 1;
+        const int left = x > 0 ? x - 1 : 0, right = x < last ? x + 1 : last;
+        const int up = y > 0 ? y - 1 : 0, down = y < bottom ? y + 1 : bottom;
+        const float a = image.read(left, up), b = image.read(x, up), c = image.read(right, up);
+        const float d = image.read(left, y), f = image.read(right, y);
+        const float g = image.read(left, down), h = image.read(x, down), i = image.read(right, down);
         const float gx = (c - a) + 2.f * (f - d) + (i - g);
         const float gy = (g - a) + 2.f * (h - b) + (i - c);
-        destination.write(px, py, sqrtf(gx * gx + gy * gy));
+        return sqrtf(gx * gx + gy * gy);
     }
-
-private:
-    TESSALINE_DEVICE float luminance(int x, int y) const {
-        const float4 p = Clamped ? source.texel(x, y) : inside.read(x, y);
-        return weights.x * p.x + weights.y * p.y + weights.z * p.z;
-    }
+    TESSALINE_HD int width() const { return image.width; }
+    TESSALINE_HD int height() const { return image.height; }
 };
 
 } // namespace PAVO

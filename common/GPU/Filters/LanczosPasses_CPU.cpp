@@ -6,8 +6,8 @@
 //   read without clamping.
 // - Along y, an output row is the weighted sum of `taps` whole source rows,
 //   eight floats at a time.
-// The loops are built for AVX2 with FMA and for the baseline, chosen when the
-// library is loaded.
+// The loops are built for each CPU variant of the runtime (CpuRuntime.h),
+// chosen when the library is loaded.
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Filters/LanczosPasses.h"

@@ -114,6 +114,10 @@ public:
 
     /// Gives the source clip its image; the output images of later renders have its size.
     void setSourceImage(ImageBuffer image);
+    /// Moves the source clip's image out of the instance (without a copy), for a
+    /// caller done with it; a later render needs a new one. HostError when the
+    /// clip has no image.
+    ImageBuffer takeSourceImage();
     /// The format of the output clip's images (default RGBA float).
     void setOutputFormat(PixelFormat format);
     /// The size and layout of later renders' output images; by default the

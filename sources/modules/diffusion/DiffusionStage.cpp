@@ -1,55 +1,57 @@
 #include "modules/diffusion/DiffusionStage.h"
 
+#include "common/GPU/Filters/GaussianFilterApply.h"
 #include "common/GPU/Launch.h"
 #include "modules/diffusion/DiffusionKernels.h"
 
 namespace PAVO {
 
-StageOutcome DiffusionStage::run(const StageRun& run, const DiffusionSettings& d) const {
+namespace {
+
+/// The seven levels with `Enhance` (the frame linearised in place before) or
+/// without (the frame decoded where it is read): level j blurs level j − 1
+/// (level 0 the frame) in place in `level`, and each level's write merges it
+/// into the running blend and maximum; the last one's write mixes the glow in
+/// and returns the frame to ACEScct.
+template <bool Enhance, bool Temperature>
+void runLevels(const StageRun& run, const GaussianBank<kDiffusionLevels>& blurs, const DiffusionSettings& d,
+               const GlowEnhancement& enhancement) {
     const FrameImages& images = run.images;
-    const TexSurf& work = *images.work;
-    const auto& s = images.scratch;
-    const auto surface = [](const TexSurf& image) { return image.surface<float4>(); };
-    const HighlightBoost boost = HighlightBoost::from(d.highlightSeparation, d.highlightSepBoost);
-    const auto launch = [&](const auto& kernel) { gpu::launch2D(run.stream, run.width, run.height, kernel); };
-
-    if (d.enhanceEnabled)
-        launch(k_linearizationBoostDiffusion<true>{surface(work), images.mask->surface<float>(), boost,
-                                                   1.f / d.saturationBoost});
-    else
-        launch(k_linearizationBoostDiffusion<false>{surface(work), images.mask->surface<float>(), boost, 1.f});
-
-    // Level j blurs level j − 1 (level 0 the working image); the level images
-    // and the blend and maximum accumulators alternate between scratch pairs.
+    const gpu::Surface<float4> level = images.scratch[0]->surface<float4>();
+    const gpu::Surface<float4> blend = images.scratch[1]->surface<float4>();
+    const gpu::Surface<float4> maximum = images.scratch[2]->surface<float4>();
+    const DiffusionFrame<!Enhance> frame{images.work->surface<float4>()};
+    const TexelRead<float4> previous{images.scratch[0]->texture<float4>()};
     const auto weights = diffusionWeights(d);
-    const TexSurf* previousLevel = &work;
-    const TexSurf* blendIn = &work;
-    const TexSurf* maxIn = &work;
-    for (int j = 0; j < kDiffusionLevels; ++j) {
-        const bool even = j % 2 == 0;
-        const TexSurf& level = even ? *s[1] : *s[0];
-        const TexSurf& blendOut = even ? *s[3] : *s[2];
-        const TexSurf& maxOut = even ? *s[5] : *s[4];
-        blurs_[j].apply(run.stream, *previousLevel, level);
-        launch(k_diffusionModule_BlendMerge{weights[j], surface(level), surface(*blendIn), surface(*maxIn),
-                                            surface(blendOut), surface(maxOut)});
-        previousLevel = &level;
-        blendIn = &blendOut;
-        maxIn = &maxOut;
+
+    blurs[0].applyFused<float4>(run.stream, frame,
+                                k_diffusionModule_BlendMerge<true, !Enhance>{weights[0], frame, level, blend, maximum});
+    constexpr int kLast = kDiffusionLevels - 1;
+    for (int j = 1; j < kLast; ++j)
+        blurs[j].applyFused<float4>(
+            run.stream, previous,
+            k_diffusionModule_BlendMerge<false, !Enhance>{weights[j], frame, level, blend, maximum});
+    blurs[kLast].applyFused<float4>(
+        run.stream, previous,
+        k_diffusionModule_FinalMerge<Enhance, Temperature>{weights[kLast], d.strength, frame, blend, maximum,
+                                                           images.mask->surface<float>(), enhancement});
+}
+
+} // namespace
+
+StageOutcome DiffusionStage::run(const StageRun& run, const DiffusionSettings& d) const {
+    if (!d.enhanceEnabled) {
+        runLevels<false, false>(run, blurs_, d, {});
+        return StageOutcome::Continue;
     }
-    const TexSurf& glow = *maxIn;
-    launch(k_diffusionModule_FinalMerge{d.strength, surface(work), surface(glow)});
-    if (d.enhanceEnabled) {
-        if (d.colorTemp != 0.f)
-            launch(k_diffusionModule_Enhance<true>{surface(work), images.mask->surface<float>(), surface(glow),
-                                                   colourTemperatureMatrix(d.colorTemp), d.saturationBoost});
-        else
-            launch(k_diffusionModule_Enhance<false>{
-                surface(work), images.mask->surface<float>(), surface(glow), {}, d.saturationBoost});
-        launch(k_logarizationUnboostDiffusion<true>{surface(glow), surface(work), boost});
-    } else {
-        launch(k_logarizationUnboostDiffusion<false>{surface(glow), surface(work), boost});
-    }
+    const HighlightBoost boost = HighlightBoost::from(d.highlightSeparation, d.highlightSepBoost);
+    gpu::launch2D(run.stream, run.width, run.height,
+                  k_linearizationBoostDiffusion{run.images.work->surface<float4>(), run.images.mask->surface<float>(),
+                                                boost, 1.f / d.saturationBoost});
+    if (d.colorTemp != 0.f)
+        runLevels<true, true>(run, blurs_, d, {colourTemperatureMatrix(d.colorTemp), d.saturationBoost, boost});
+    else
+        runLevels<true, false>(run, blurs_, d, {{}, d.saturationBoost, boost});
     return StageOutcome::Continue;
 }
 

@@ -2,6 +2,8 @@
 // The spatial equalizer kernels: the frame split into a base and a residual,
 // each detail zone shaped by its gain (per channel, or on luma only) and
 // added back, the effect confined to the midtones, and a zone shown alone.
+// Each is the write of the blur before it: the working image stays as it was
+// (the unprocessed frame) until the last zone's blur writes the result.
 
 #include "kernels/ColorSpaces.h"
 
@@ -44,76 +46,102 @@ TESSALINE_HD Rgb shapeZone(const Rgb& a, const ZoneShape& z) {
     return channels + z.lumaBlend * (lumaPath - channels);
 }
 
-/// base = blurred, residual = working − blurred, unprocessed = working; alpha 1.
+/// The first blur's write: base = blurred into the accumulator, residual =
+/// working − blurred; alpha 1.
 struct k_freqSepModule_Init {
     gpu::Surface<float4> working;
-    gpu::Surface<float4> blurred;
-    gpu::Surface<float4> base;
     gpu::Surface<float4> residual;
-    gpu::Surface<float4> unprocessed;
+    gpu::Surface<float4> accumulator;
 
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        const Rgb p = rgbOf(working.read(x, y)), q = rgbOf(blurred.read(x, y));
-        base.write(x, y, withAlpha(q, 1.f));
+    TESSALINE_DEVICE void operator()(int x, int y, const float4& blurred) const {
+        const Rgb p = rgbOf(working.read(x, y)), q = rgbOf(blurred);
+        accumulator.write(x, y, withAlpha(q, 1.f));
         residual.write(x, y, withAlpha(p - q, 1.f));
-        unprocessed.write(x, y, withAlpha(p, 1.f));
+    }
+    TESSALINE_HD int width() const { return working.width; }
+    TESSALINE_HD int height() const { return working.height; }
+};
+
+/// A zone (the band just blurred off the residual) shaped into the running sum
+/// and taken out of the residual.
+template <bool Powered>
+struct ZoneStep {
+    ZoneShape zone;
+
+    TESSALINE_DEVICE void operator()(const Rgb& band, Rgb& residual, Rgb& sum) const {
+        sum = sum + shapeZone<Powered>(band, zone);
+        residual = residual - band;
     }
 };
 
-/// One zone (the band just blurred off the residual): shaped into the
-/// accumulator and taken out of the residual; alpha 1.
+/// The write of a blur of the residual (zone 7 − step): the zone shaped into
+/// the accumulator and taken out of the residual; alpha 1.
 template <bool Powered>
 struct k_freqSepModule_Step {
-    ZoneShape zone;
-    gpu::Surface<float4> band;
+    ZoneStep<Powered> step;
     gpu::Surface<float4> residual;
     gpu::Surface<float4> accumulator;
 
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        const Rgb a = rgbOf(band.read(x, y));
-        accumulator.write(x, y, withAlpha(rgbOf(accumulator.read(x, y)) + shapeZone<Powered>(a, zone), 1.f));
-        residual.write(x, y, withAlpha(rgbOf(residual.read(x, y)) - a, 1.f));
+    TESSALINE_DEVICE void operator()(int x, int y, const float4& band) const {
+        Rgb rest = rgbOf(residual.read(x, y)), sum = rgbOf(accumulator.read(x, y));
+        step(rgbOf(band), rest, sum);
+        accumulator.write(x, y, withAlpha(sum, 1.f));
+        residual.write(x, y, withAlpha(rest, 1.f));
     }
+    TESSALINE_HD int width() const { return residual.width; }
+    TESSALINE_HD int height() const { return residual.height; }
 };
 
-/// The finest zone (what is left of the residual) shaped and the sum written
-/// to the working image; alpha 1.
+/// The effect of `processed` confined to the midtones of `unprocessed`: weight
+/// exp(−narrowness (Y − 0.414)²) of its AP1 luma Y, unprocessed + weight
+/// (processed − unprocessed).
+TESSALINE_DEVICE Rgb confineToMidtones(const Rgb& unprocessed, const Rgb& processed, float narrowness) {
+    const float d = lumaAp1(unprocessed) - 0.414f;
+    const float bell = fastExp2(-1.44269504f * narrowness * d * d);
+    const float weight = bell < 0.f ? 0.f : (bell > 1.f ? 1.f : bell);
+    return unprocessed + weight * (processed - unprocessed);
+}
+
+/// The last blur's write: zone 2 as a step, then the finest zone (what is
+/// left of the residual) shaped and the sum written to the working image;
+/// with `Midtone` the effect is confined to the midtones of the unprocessed
+/// frame (the working image as it still is). Alpha 1.
+template <bool Powered, bool Midtone>
 struct k_freqSepModule_Final {
-    ZoneShape zone;
+    ZoneStep<Powered> step;
+    ZoneShape finest;
+    float narrowness;
+    gpu::Surface<float4> working;
     gpu::Surface<float4> residual;
     gpu::Surface<float4> accumulator;
-    gpu::Surface<float4> working;
 
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        const Rgb sum = rgbOf(accumulator.read(x, y)) + shapeZone<false>(rgbOf(residual.read(x, y)), zone);
-        working.write(x, y, withAlpha(sum, 1.f));
+    TESSALINE_DEVICE void operator()(int x, int y, const float4& band) const {
+        Rgb rest = rgbOf(residual.read(x, y)), sum = rgbOf(accumulator.read(x, y));
+        step(rgbOf(band), rest, sum);
+        const Rgb processed = sum + shapeZone<false>(rest, finest);
+        if constexpr (Midtone)
+            working.write(x, y, withAlpha(confineToMidtones(rgbOf(working.read(x, y)), processed, narrowness), 1.f));
+        else
+            working.write(x, y, withAlpha(processed, 1.f));
     }
+    TESSALINE_HD int width() const { return working.width; }
+    TESSALINE_HD int height() const { return working.height; }
 };
 
-/// The effect confined to the midtones: weight exp(−narrowness (Y − 0.414)²) of
-/// the unprocessed AP1 luma Y, working = a + weight (b − a); alpha 1.
-struct k_freqSepModule_Midtone {
-    float narrowness;
-    gpu::Surface<float4> unprocessed;
-    gpu::Surface<float4> working;
-
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        const Rgb a = rgbOf(unprocessed.read(x, y)), b = rgbOf(working.read(x, y));
-        const float d = lumaAp1(a) - 0.414f;
-        const float bell = fastExp2(-1.44269504f * narrowness * d * d);
-        const float weight = bell < 0.f ? 0.f : (bell > 1.f ? 1.f : bell);
-        working.write(x, y, withAlpha(a + weight * (b - a), 1.f));
-    }
-};
-
-/// A zone shown alone, ten times amplified; alpha 1.
+/// A zone shown alone, ten times amplified, as the write of its blur: the band
+/// itself, or with `Finest` what the band leaves of the residual (zone 1);
+/// alpha 1.
+template <bool Finest>
 struct k_freqSepModule_ShowZone {
-    gpu::Surface<float4> source;
+    gpu::Surface<float4> residual;
     gpu::Surface<float4> working;
 
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        working.write(x, y, withAlpha(rgbOf(source.read(x, y)) * 10.f, 1.f));
+    TESSALINE_DEVICE void operator()(int x, int y, const float4& band) const {
+        const Rgb zone = Finest ? rgbOf(residual.read(x, y)) - rgbOf(band) : rgbOf(band);
+        working.write(x, y, withAlpha(zone * 10.f, 1.f));
     }
+    TESSALINE_HD int width() const { return working.width; }
+    TESSALINE_HD int height() const { return working.height; }
 };
 
 } // namespace PAVO

@@ -1,40 +1,47 @@
 #include "modules/freqSep/FreqSepStage.h"
 
-#include "common/GPU/Launch.h"
+#include "common/GPU/Filters/GaussianFilterApply.h"
 #include "modules/freqSep/FreqSepKernels.h"
 
 namespace PAVO {
 
 StageOutcome FreqSepStage::run(const StageRun& run, const freqSepModuleSettings& f) const {
-    const TexSurf& work = *run.images.work;
-    const auto& s = run.images.scratch;
-    const TexSurf &residual = *s[0], &band = *s[1], &accumulator = *s[2], &unprocessed = *s[3];
-    const auto surface = [](const TexSurf& image) { return image.surface<float4>(); };
-    const auto launch = [&](const auto& kernel) { gpu::launch2D(run.stream, run.width, run.height, kernel); };
+    const auto working = run.images.work->surface<float4>();
+    const TexSurf& residualImage = *run.images.scratch[0];
+    const auto residual = residualImage.surface<float4>();
+    const auto accumulator = run.images.scratch[1]->surface<float4>();
+    const TexelRead<float4> rest{residualImage.texture<float4>()};
     const auto zones = freqSepZones(f);
     const int shown = freqSepStepShown(f);
+    constexpr int kLast = kFreqSepBands - 1;
 
-    blurs_[0].apply(run.stream, work, band);
-    launch(k_freqSepModule_Init{surface(work), surface(band), surface(accumulator), surface(residual),
-                                surface(unprocessed)});
-    for (int step = 1; step < kFreqSepBands; ++step) {
-        blurs_[step].apply(run.stream, residual, band);
+    blurs_[0].applyFused<float4>(run.stream, TexelRead<float4>{run.images.work->texture<float4>()},
+                                 k_freqSepModule_Init{working, residual, accumulator});
+    // Step i blurs zone 7 − i off the residual; the last one writes the result.
+    for (int step = 1; step <= kLast; ++step) {
+        const GaussianFilter& blur = blurs_[step];
         if (step == shown) {
-            launch(k_freqSepModule_ShowZone{surface(band), surface(work)});
+            blur.applyFused<float4>(run.stream, rest, k_freqSepModule_ShowZone<false>{residual, working});
+            return StageOutcome::EndChain;
+        }
+        if (step == kLast && shown == kFreqSepBands) {
+            blur.applyFused<float4>(run.stream, rest, k_freqSepModule_ShowZone<true>{residual, working});
             return StageOutcome::EndChain;
         }
         const ZoneShape& zone = zones[step - 1];
-        if (zone.power != 1.f)
-            launch(k_freqSepModule_Step<true>{zone, surface(band), surface(residual), surface(accumulator)});
-        else
-            launch(k_freqSepModule_Step<false>{zone, surface(band), surface(residual), surface(accumulator)});
+        withFlag(zone.power != 1.f, [&](auto powered) {
+            constexpr bool kPowered = decltype(powered)::value;
+            if (step < kLast)
+                blur.applyFused<float4>(run.stream, rest,
+                                        k_freqSepModule_Step<kPowered>{{zone}, residual, accumulator});
+            else
+                withFlag(f.toneSelectBool, [&](auto midtone) {
+                    blur.applyFused<float4>(run.stream, rest,
+                                            k_freqSepModule_Final<kPowered, decltype(midtone)::value>{
+                                                {zone}, zones[kLast], f.toneSelectVal, working, residual, accumulator});
+                });
+        });
     }
-    if (shown == kFreqSepBands) {
-        launch(k_freqSepModule_ShowZone{surface(residual), surface(work)});
-        return StageOutcome::EndChain;
-    }
-    launch(k_freqSepModule_Final{zones[kFreqSepBands - 1], surface(residual), surface(accumulator), surface(work)});
-    if (f.toneSelectBool) launch(k_freqSepModule_Midtone{f.toneSelectVal, surface(unprocessed), surface(work)});
     return StageOutcome::Continue;
 }
 

@@ -72,47 +72,84 @@ TESSALINE_HD float cellNoise(uint32_t h1, uint32_t h2, uint32_t a, uint32_t b) {
     return boxMuller(held, unitOf(pcgHash(h2 ^ b)));
 }
 
-/// Six noise values g0 … g5 per grain cell, from the cell's index y × width +
-/// x, written as layer0 = (g0, g3), layer1 = (g1, g4), layer2 = (g2, g5). With
-/// `TemporalBlend`, each is blended with the same cell's value under the
-/// previous salts by b and scaled back to unit variance.
-template <bool TemporalBlend>
-struct k_grainModule_Init {
-    gpu::Surface<float2> layer0, layer1, layer2;
+/// The frame's noise: six standard normal values g0 … g5 per grain cell,
+/// hashed from the cell's index and salted by the frame's random set.
+struct GrainNoise {
     GrainSalts salts;
-    float temporalBlend;   ///< b
+    float temporalBlend;   ///< b; 0 takes the current salts alone
     float temporalScaling; ///< 1 / √((1 − b)² + b²)
+};
 
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        const uint32_t cell = static_cast<uint32_t>(y) * static_cast<uint32_t>(layer0.width) + static_cast<uint32_t>(x);
-        layer0.write(x, y, make_float2(noise(cell, 0), noise(cell, 3)));
-        layer1.write(x, y, make_float2(noise(cell, 1), noise(cell, 4)));
-        layer2.write(x, y, make_float2(noise(cell, 2), noise(cell, 5)));
+/// Value k of cell `cell`. With `TemporalBlend`, it is blended with the same
+/// cell's value under the previous salts by b and scaled back to unit variance.
+template <bool TemporalBlend>
+TESSALINE_DEVICE float grainNoise(const GrainNoise& n, uint32_t cell, int k) {
+    const uint32_t key = cell + 15731u * static_cast<uint32_t>(k);
+    const uint32_t h1 = pcgHash(key), h2 = pcgHash(key + 7919u);
+    const float g = cellNoise(h1, h2, n.salts.current[2 * k], n.salts.current[2 * k + 1]);
+    if constexpr (!TemporalBlend) return g;
+    const float previous = cellNoise(h1, h2, n.salts.previous[2 * k], n.salts.previous[2 * k + 1]);
+    return (g + n.temporalBlend * (previous - g)) * n.temporalScaling;
+}
+
+/// As the blur read of noise layer `Layer` (0, 1, 2): its two fields, values
+/// Layer and Layer + 3 of cell (x, y) of the grid, whose index is y × width +
+/// x. The layers are never stored: each blur makes its noise as it reads it.
+template <bool TemporalBlend, int Layer>
+struct k_grainModule_Init {
+    GrainNoise noise;
+    int gridWidth, gridHeight;
+
+    TESSALINE_DEVICE float2 operator()(int x, int y) const {
+        const uint32_t cell = static_cast<uint32_t>(y) * static_cast<uint32_t>(gridWidth) + static_cast<uint32_t>(x);
+        return make_float2(grainNoise<TemporalBlend>(noise, cell, Layer),
+                           grainNoise<TemporalBlend>(noise, cell, Layer + 3));
     }
+    TESSALINE_HD int width() const { return gridWidth; }
+    TESSALINE_HD int height() const { return gridHeight; }
+};
+
+/// The blur write of noise layer `Layer`: its first field into colour channel
+/// `Layer` of the fine plane, its second into that of the coarse plane, alpha
+/// 1. Layer 0 starts both planes, layers 1 and 2 fill in their channels.
+template <int Layer>
+struct k_grainModule_ShuffleLayers {
+    gpu::Surface<float4> fine, coarse;
+
+    TESSALINE_DEVICE void operator()(int x, int y, const float2& fields) const {
+        float4 f = make_float4(0.f, 0.f, 0.f, 1.f), c = f;
+        if constexpr (Layer > 0) {
+            f = fine.read(x, y);
+            c = coarse.read(x, y);
+        }
+        fine.write(x, y, withChannel(f, fields.x));
+        coarse.write(x, y, withChannel(c, fields.y));
+    }
+    TESSALINE_HD int width() const { return fine.width; }
+    TESSALINE_HD int height() const { return fine.height; }
 
 private:
-    /// Value k of the cell (written out per value rather than looped, so that
-    /// the row loop vectorises).
-    TESSALINE_DEVICE float noise(uint32_t cell, int k) const {
-        const uint32_t key = cell + 15731u * static_cast<uint32_t>(k);
-        const uint32_t h1 = pcgHash(key), h2 = pcgHash(key + 7919u);
-        const float g = cellNoise(h1, h2, salts.current[2 * k], salts.current[2 * k + 1]);
-        if constexpr (!TemporalBlend) return g;
-        const float previous = cellNoise(h1, h2, salts.previous[2 * k], salts.previous[2 * k + 1]);
-        return (g + temporalBlend * (previous - g)) * temporalScaling;
+    TESSALINE_DEVICE static float4 withChannel(float4 p, float value) {
+        if constexpr (Layer == 0)
+            p.x = value;
+        else if constexpr (Layer == 1)
+            p.y = value;
+        else
+            p.z = value;
+        return p;
     }
 };
 
-/// The fine plane from the layers' first fields, the coarse plane from their
-/// second, one field per colour channel; alpha 1.
-struct k_grainModule_ShuffleLayers {
-    gpu::Surface<float2> layer0, layer1, layer2;
-    gpu::Surface<float4> fine, coarse;
+/// The ACEScct working image decoded to linear in place (alpha kept), and its
+/// AP1 luminance, whose edges weight the grain, into a one-channel image.
+struct k_grainModule_Linearization {
+    gpu::Surface<float4> working;
+    gpu::Surface<float> luminance;
 
     TESSALINE_DEVICE void operator()(int x, int y) const {
-        const float2 a = layer0.read(x, y), b = layer1.read(x, y), c = layer2.read(x, y);
-        fine.write(x, y, make_float4(a.x, b.x, c.x, 1.f));
-        coarse.write(x, y, make_float4(a.y, b.y, c.y, 1.f));
+        const float4 linear = acescctToLinear(working.read(x, y));
+        working.write(x, y, linear);
+        luminance.write(x, y, lumaAp1(linear));
     }
 };
 

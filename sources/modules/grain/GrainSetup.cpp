@@ -93,13 +93,16 @@ GrainRandoms drawGrainRandoms(const GrainSettings& g, std::mt19937& engine) {
     return randoms;
 }
 
-GrainSalts grainSalts(const GrainRandoms& randoms) {
-    GrainSalts salts{};
+GrainNoise grainNoise(const GrainRandoms& randoms, float temporalBlend) {
+    GrainNoise noise{};
     for (int i = 0; i < 12; ++i) {
-        salts.current[i] = std::bit_cast<uint32_t>(randoms.current[i]);
-        salts.previous[i] = std::bit_cast<uint32_t>(randoms.previous[i]);
+        noise.salts.current[i] = std::bit_cast<uint32_t>(randoms.current[i]);
+        noise.salts.previous[i] = std::bit_cast<uint32_t>(randoms.previous[i]);
     }
-    return salts;
+    const float b = temporalBlend > 0.f ? temporalBlend : 0.f;
+    noise.temporalBlend = b;
+    noise.temporalScaling = 1.f / std::sqrt((1.f - b) * (1.f - b) + b * b);
+    return noise;
 }
 
 // ---------------------------------------------------------------- composition

@@ -69,8 +69,10 @@ float drawUnit(Engine& engine) {
 /// drawn; with a temporal blend above 0, seeded again with the previous key
 /// and 12 more, otherwise `previous` is zero.
 GrainRandoms drawGrainRandoms(const GrainSettings& g, std::mt19937& engine);
-/// The bit patterns of a random set, the salts of the noise.
-GrainSalts grainSalts(const GrainRandoms& randoms);
+/// The frame's noise from its random set: the bit patterns of its values as
+/// salts, blended with the previous set's noise by `temporalBlend` when that is
+/// above 0.
+GrainNoise grainNoise(const GrainRandoms& randoms, float temporalBlend);
 
 /// The RGB colour of hue h (turns, not wrapped), saturation S and perceived
 /// brightness P in the HSP colour model (weights 0.299, 0.587, 0.114).

@@ -1,5 +1,6 @@
 #include "modules/grain/GrainStage.h"
 
+#include "common/GPU/Filters/GaussianFilterApply.h"
 #include "common/GPU/Launch.h"
 
 #include <cmath>
@@ -18,8 +19,8 @@ void GrainStage::allocate(const StageSetup& setup, const GrainSettings& g) {
 }
 
 void GrainStage::makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid) {
-    for (auto& layer : layers_) layer = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 2);
-    for (auto& plane : planes_) plane = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 4);
+    if (grid.width != setup.width || grid.height != setup.height)
+        for (auto& plane : ownPlanes_) plane = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 4);
     layerBlurs_.allocate(setup, grid.width, grid.height, grainLayerSigmas(g), 2);
     const auto scales = grainResampleScales(g, grid.scale);
     for (size_t i = 0; i < resamplers_.size(); ++i)
@@ -31,8 +32,7 @@ void GrainStage::makeGrid(const StageSetup& setup, const GrainSettings& g, Grain
 void GrainStage::releaseGrid() {
     layerBlurs_.release();
     for (auto& resampler : resamplers_) resampler.reset();
-    for (auto& layer : layers_) layer.reset();
-    for (auto& plane : planes_) plane.reset();
+    for (auto& plane : ownPlanes_) plane.reset();
     grid_ = {0, 0, 0.f};
 }
 
@@ -67,53 +67,47 @@ void GrainStage::release() {
     tuned_ = {};
 }
 
-StageOutcome GrainStage::run(const StageRun& run, const GrainSettings& g) const {
-    if (!layers_[0]) throw std::logic_error("GrainStage::run: the grain grid was not made");
-    const TexSurf& work = *run.images.work;
-    const TexSurf& mask = *run.images.mask;
-    gpu::launch2D(run.stream, run.width, run.height, k_linearization{work.surface<float4>()});
-    sobelEdges(run.stream, work, mask, make_float4(kLumaAcesAp1.r, kLumaAcesAp1.g, kLumaAcesAp1.b, 0.f));
-    maskBlur_[0].apply(run.stream, mask);
-
-    makeGrainNoise(run.stream, {layers_[0].get(), layers_[1].get(), layers_[2].get()}, drawGrainRandoms(g, random_),
-                   g.temporalBlend);
-    for (size_t k = 0; k < layers_.size(); ++k) layerBlurs_[k].apply(run.stream, *layers_[k]);
-    const auto layer = [this](size_t k) { return layers_[k]->surface<float2>(); };
-    gpu::launch2D(run.stream, grid_.width, grid_.height,
-                  k_grainModule_ShuffleLayers{layer(0), layer(1), layer(2), planes_[0]->surface<float4>(),
-                                              planes_[1]->surface<float4>()});
-    for (size_t i = 0; i < planes_.size(); ++i) resamplers_[i]->apply(run.stream, *planes_[i]);
-
-    composeGrain(run.stream, work, mask, *planes_[0], *planes_[1], g);
-    return StageOutcome::Continue;
+std::array<const TexSurf*, 2> GrainStage::planes(const StageRun& run) const {
+    if (ownPlanes_[0]) return {ownPlanes_[0].get(), ownPlanes_[1].get()};
+    if (grid_.width != run.width || grid_.height != run.height)
+        throw std::logic_error("GrainStage::run: the grain grid was not made for this frame");
+    return {run.images.scratch[0], run.images.scratch[1]};
 }
 
-void makeGrainNoise(gpu::Stream stream, const std::array<const TexSurf*, 3>& layers, const GrainRandoms& randoms,
-                    float temporalBlend) {
-    const GrainSalts salts = grainSalts(randoms);
-    const int width = layers[0]->width(), height = layers[0]->height();
-    const auto layer = [&layers](size_t k) { return layers[k]->surface<float2>(); };
-    const float b = temporalBlend;
-    if (b > 0.f)
-        gpu::launch2D(stream, width, height,
-                      k_grainModule_Init<true>{layer(0), layer(1), layer(2), salts, b,
-                                               1.f / std::sqrt((1.f - b) * (1.f - b) + b * b)});
-    else
-        gpu::launch2D(stream, width, height, k_grainModule_Init<false>{layer(0), layer(1), layer(2), salts, 0.f, 1.f});
+StageOutcome GrainStage::run(const StageRun& run, const GrainSettings& g) const {
+    const auto [finePlane, coarsePlane] = planes(run);
+    const TexSurf& work = *run.images.work;
+    const TexSurf& mask = *run.images.mask;
+    // The frame in linear light, and the edges of its luminance made where the mask blur reads them.
+    gpu::launch2D(run.stream, run.width, run.height,
+                  k_grainModule_Linearization{work.surface<float4>(), mask.surface<float>()});
+    maskBlur_[0].applyFused<float>(run.stream, SobelRead{mask.surface<float>()},
+                                   PixelWrite<float>{mask.surface<float>()});
+
+    // Each noise layer is made where its blur reads it; the blurs' writes make the planes.
+    const GrainNoise noise = grainNoise(drawGrainRandoms(g, random_), g.temporalBlend);
+    withFlag(noise.temporalBlend > 0.f, [&](auto blended) {
+        constexpr bool kBlended = decltype(blended)::value;
+        const auto fine = finePlane->surface<float4>(), coarse = coarsePlane->surface<float4>();
+        const auto layer = [&]<int Layer>() {
+            layerBlurs_[Layer].applyFused<float2>(run.stream,
+                                                  k_grainModule_Init<kBlended, Layer>{noise, grid_.width, grid_.height},
+                                                  k_grainModule_ShuffleLayers<Layer>{fine, coarse});
+        };
+        layer.template operator()<0>();
+        layer.template operator()<1>();
+        layer.template operator()<2>();
+    });
+    resamplers_[0]->apply(run.stream, *finePlane);
+    resamplers_[1]->apply(run.stream, *coarsePlane);
+
+    composeGrain(run.stream, work, mask, *finePlane, *coarsePlane, g);
+    return StageOutcome::Continue;
 }
 
 namespace {
 template <GrainView View>
 using ViewConstant = std::integral_constant<GrainView, View>;
-
-/// f(std::true_type) or f(std::false_type), as `flag` is.
-template <class F>
-void withFlag(bool flag, const F& f) {
-    if (flag)
-        f(std::true_type{});
-    else
-        f(std::false_type{});
-}
 } // namespace
 
 void composeGrain(gpu::Stream stream, const TexSurf& working, const TexSurf& edges, const TexSurf& fine,

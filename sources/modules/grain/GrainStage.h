@@ -1,5 +1,5 @@
 #pragma once
-// The grain stage: noise layers on the grain grid, shuffled into two planes,
+// The grain stage: noise layers on the grain grid, blurred into two planes,
 // resampled to the frame and laid over it, weighted by an edge mask.
 
 #include "common/GPU/Filters/LanczosFilter.h"
@@ -13,11 +13,6 @@
 
 namespace PAVO {
 
-/// Fills the three noise layers of the grid (two channels each) from the
-/// frame's random set, blended with the previous set's noise when
-/// `temporalBlend` is above 0.
-void makeGrainNoise(gpu::Stream stream, const std::array<const TexSurf*, 3>& layers, const GrainRandoms& randoms,
-                    float temporalBlend);
 /// Lays the fine and coarse planes (at least the frame's size) over the linear
 /// working image, weighted by the blurred edge magnitudes in `edges`; the
 /// working image returns to ACEScct.
@@ -53,9 +48,13 @@ private:
     /// The layers, planes, layer blurs and resamplers of `grid`, tuned for `g`.
     void makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid);
     void releaseGrid();
+    /// The fine and coarse planes of a run: the frame's first two scratch
+    /// images when the grid has the frame's size (no other stage needs them
+    /// while grain runs), else the stage's own.
+    std::array<const TexSurf*, 2> planes(const StageRun& run) const;
 
-    std::array<std::unique_ptr<TexSurf>, 3> layers_;
-    std::array<std::unique_ptr<TexSurf>, 2> planes_;
+    /// Planes of a grid of another size than the frame's.
+    std::array<std::unique_ptr<TexSurf>, 2> ownPlanes_;
     GaussianBank<3> layerBlurs_;
     GaussianBank<1> maskBlur_;
     std::array<std::unique_ptr<LanczosFilter>, 2> resamplers_;

@@ -1,6 +1,6 @@
 #include "modules/halation/HalationStage.h"
 
-#include "common/GPU/Launch.h"
+#include "common/GPU/Filters/GaussianFilterApply.h"
 #include "modules/halation/HalationKernels.h"
 
 namespace PAVO {
@@ -8,32 +8,34 @@ namespace PAVO {
 namespace {
 /// Below this "protect midtones" the halo is taken unshaped.
 constexpr float kUnshapedProtect = 0.00001f;
+
+template <bool ShowSelection>
+void addHalo(const StageRun& run, const GaussianFilter& softBlur, const HalationFrame& frame, const TexSurf& halo,
+             const HalationParams& params) {
+    softBlur.applyFused<float4>(run.stream, TexelRead<float4>{halo.texture<float4>()},
+                                k_halationModule_PartTwo<ShowSelection>{frame, halo.surface<float4>(), params});
+}
 } // namespace
 
 StageOutcome HalationStage::run(const StageRun& run, const HalationSettings& h) const {
-    const TexSurf& work = *run.images.work;
-    const TexSurf& blurred = *run.images.scratch[0];
-    const TexSurf& halo = *run.images.scratch[1];
-    const auto surface = [](const TexSurf& image) { return image.surface<float4>(); };
+    const TexSurf& halo = *run.images.scratch[0];
     const HalationParams params = halationParams(h);
+    const HalationFrame frame{run.images.work->surface<float4>(), params.boost};
 
-    gpu::launch2D(run.stream, run.width, run.height, k_linearizationBoostHalation{surface(work), params.boost});
-    blurs_[0].apply(run.stream, work, blurred);
+    // The spread blur of the boosted linear frame, its write the halo.
     if (h.midtonesProtect < kUnshapedProtect)
-        gpu::launch2D(run.stream, run.width, run.height,
-                      k_halationModule_PartOne<false>{surface(work), surface(blurred), surface(halo), 0.f, 0.f});
+        blurs_[0].applyFused<float4>(run.stream, frame,
+                                     k_halationModule_PartOne<false>{frame, halo.surface<float4>(), 0.f, 0.f});
     else
-        gpu::launch2D(run.stream, run.width, run.height,
-                      k_halationModule_PartOne<true>{surface(work), surface(blurred), surface(halo),
-                                                     params.protectPower, params.protectSharpness});
-    blurs_[1].apply(run.stream, halo, blurred);
+        blurs_[0].applyFused<float4>(run.stream, frame,
+                                     k_halationModule_PartOne<true>{frame, halo.surface<float4>(), params.protectPower,
+                                                                    params.protectSharpness});
+    // The soft blur of the halo, its write the tinted halo into the frame.
     if (h.showSelection) {
-        gpu::launch2D(run.stream, run.width, run.height,
-                      k_halationModule_PartTwo<true>{surface(work), surface(blurred), surface(halo), params});
+        addHalo<true>(run, blurs_[1], frame, halo, params);
         return StageOutcome::EndChain;
     }
-    gpu::launch2D(run.stream, run.width, run.height,
-                  k_halationModule_PartTwo<false>{surface(work), surface(blurred), surface(halo), params});
+    addHalo<false>(run, blurs_[1], frame, halo, params);
     return StageOutcome::Continue;
 }
 

@@ -6,8 +6,6 @@
 #include "modules/diffusion/DiffusionKernels.h"
 #include "modules/diffusion/DiffusionStage.h"
 
-#include "common/GPU/Launch.h"
-
 namespace {
 
 using namespace stage_test;
@@ -132,17 +130,11 @@ TEST(DiffusionColourTemperature, AdaptedGlowAddsNoNegativeLight) {
     const PAVO::Rgb shifted = PAVO::applyMatrix(warm, PAVO::makeRgb(0.f, 0.8f, 0.f));
     ASSERT_LT(std::min(PAVO::red(shifted), PAVO::blue(shifted)), 0.f);
 
-    PAVO::TexSurf working(0, 2, 1, 4), mask(0, 2, 1, 1), glow(0, 2, 1, 4);
-    for (int x = 0; x < 2; ++x) {
-        working.surface<float4>().write(x, 0, make_float4(0.1f, 0.1f, 0.1f, 1.f));
-        mask.surface<float>().write(x, 0, 1.f);
-    }
-    glow.surface<float4>().write(0, 0, make_float4(0.1f, 0.1f, 0.1f, 1.f)); // no glow
-    glow.surface<float4>().write(1, 0, make_float4(0.1f, 0.9f, 0.1f, 1.f)); // green glow
-    PAVO::gpu::launch2D(nullptr, 2, 1,
-                        PAVO::k_diffusionModule_Enhance<true>{working.surface<float4>(), mask.surface<float>(),
-                                                              glow.surface<float4>(), warm, 1.f});
-    const float4 plain = glow.surface<float4>().read(0, 0), green = glow.surface<float4>().read(1, 0);
+    const PAVO::GlowEnhancement enhancement{warm, 1.f, {}};
+    const PAVO::Rgb frame = PAVO::makeRgb(0.1f, 0.1f, 0.1f);
+    const PAVO::Rgb plainGlow = PAVO::enhancedGlow<true>(frame, frame, 1.f, enhancement); // no glow
+    const PAVO::Rgb greenGlow = PAVO::enhancedGlow<true>(frame, PAVO::makeRgb(0.1f, 0.9f, 0.1f), 1.f, enhancement);
+    const float4 plain = PAVO::withAlpha(plainGlow, 1.f), green = PAVO::withAlpha(greenGlow, 1.f);
     EXPECT_GE(green.x, plain.x);
     EXPECT_GE(green.z, plain.z);
     EXPECT_NEAR(green.y - plain.y, PAVO::green(shifted), 1e-6);

@@ -541,19 +541,18 @@ TEST(GrainRandomSet, TimeStepsHoldTheGrainForRunsOfFrames) {
     }
 }
 
-/// The three noise layers of a width × height grid for a random set.
+/// The noise of a width × height grid for a random set.
 struct NoiseGrid {
     int width, height;
-    std::array<std::unique_ptr<TexSurf>, 3> layers;
+    PAVO::GrainNoise noise;
 
-    NoiseGrid(int w, int h, const GrainRandoms& r, float temporalBlend) : width(w), height(h) {
-        for (auto& l : layers) l = std::make_unique<TexSurf>(0, w, h, 2);
-        PAVO::makeGrainNoise(nullptr, {layers[0].get(), layers[1].get(), layers[2].get()}, r, temporalBlend);
-    }
-    /// Value k (0..5) of cell (x, y): layer k mod 3, first field for k < 3.
+    NoiseGrid(int w, int h, const GrainRandoms& r, float temporalBlend)
+        : width(w), height(h), noise(PAVO::grainNoise(r, temporalBlend)) {}
+    /// Value k (0..5) of cell (x, y).
     float value(int x, int y, int k) const {
-        const float2 v = layers[k % 3]->surface<float2>().read(x, y);
-        return k < 3 ? v.x : v.y;
+        const uint32_t cell = uint32_t(y) * uint32_t(width) + uint32_t(x);
+        return noise.temporalBlend > 0 ? PAVO::grainNoise<true>(noise, cell, k)
+                                       : PAVO::grainNoise<false>(noise, cell, k);
     }
 };
 

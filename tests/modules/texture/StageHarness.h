@@ -47,7 +47,7 @@ struct StageHarness {
     int width, height;
     PAVO::SpatialFilterPool pool{0};
     std::unique_ptr<PAVO::TexSurf> work = std::make_unique<PAVO::TexSurf>(0, width, height, 4);
-    std::array<std::unique_ptr<PAVO::TexSurf>, 6> scratch;
+    std::array<std::unique_ptr<PAVO::TexSurf>, PAVO::kScratchImageCount> scratch;
     std::unique_ptr<PAVO::TexSurf> mask = std::make_unique<PAVO::TexSurf>(0, width, height, 1);
 
     StageHarness(int w, int h) : width(w), height(h) {

@@ -1,40 +1,50 @@
+#pragma once
 // The Gaussian passes on CUDA: one block of 1024 threads per 1024 pixels of a
 // line (a row for k_gaussianFilterH, a column for k_gaussianFilterV). The line
 // segment and its aprons sit in shared memory; radii beyond one tile reload
-// the tile once per side and extra tile.
+// the tile once per side and extra tile. The row pass reads through the blur's
+// read, the column pass hands its results to the blur's write.
 
-#include "common/GPU/Filters/GaussianPasses.h"
+#include "common/GPU/Filters/GaussianKernels.h"
 #include "common/GPU/Launch.h"
+#include "common/GPU/TexSurf.h"
 
 namespace PAVO {
 
-namespace {
+namespace gaussian_cuda {
 
 /// Elements of the shared tile: the 1024 pixels of a block and an apron of up
 /// to 1024 on each side.
 constexpr int kTileElements = 3 * kGaussianTile;
 
-template <class T, bool Vertical>
-struct LineAccess {
-    gpu::Texture<T> source;
+/// Row `line` of what the blur reads, into the intermediate.
+template <class T, class Read>
+struct RowAccess {
+    Read source;
     gpu::Surface<T> destination;
     int line;
 
-    __device__ int length() const { return Vertical ? source.height : source.width; }
-    /// Pixel `position` of the line; beyond its ends the texture returns the edge.
-    __device__ T read(int position) const {
-        return Vertical ? source.texel(line, position) : source.texel(position, line);
-    }
-    __device__ void write(int position, const T& value) const {
-        if (Vertical)
-            destination.write(line, position, value);
-        else
-            destination.write(position, line, value);
-    }
+    __device__ int length() const { return source.width(); }
+    /// Pixel `position` of the row; beyond its ends, the edge pixel.
+    __device__ T read(int position) const { return source(gpu::clampIndex(position, source.width()), line); }
+    __device__ void write(int position, const T& value) const { destination.write(position, line, value); }
 };
 
-template <class T, bool Vertical>
-__device__ void gaussianLine(const LineAccess<T, Vertical> access, const GaussianTaps taps) {
+/// Column `line` of the intermediate, into the blur's write.
+template <class T, class Write>
+struct ColumnAccess {
+    gpu::Texture<T> source;
+    Write destination;
+    int line;
+
+    __device__ int length() const { return destination.height(); }
+    /// Pixel `position` of the column; beyond its ends the texture returns the edge.
+    __device__ T read(int position) const { return source.texel(line, position); }
+    __device__ void write(int position, const T& value) const { destination(line, position, value); }
+};
+
+template <class T, class Access>
+__device__ void gaussianLine(const Access access, const GaussianTaps taps) {
     extern __shared__ __align__(16) unsigned char sharedBytes[];
     T* tile = reinterpret_cast<T*>(sharedBytes);
     const int t = threadIdx.x;
@@ -87,43 +97,43 @@ __device__ void gaussianLine(const LineAccess<T, Vertical> access, const Gaussia
     if (position < length) access.write(position, gaussianResult(sum, weightSum));
 }
 
-template <class T>
+template <class T, class Read>
 __global__ void __launch_bounds__(kGaussianTile)
-    k_gaussianFilterH(gpu::Texture<T> source, gpu::Surface<T> destination, GaussianTaps taps) {
-    gaussianLine(LineAccess<T, false>{source, destination, static_cast<int>(blockIdx.y)}, taps);
+    k_gaussianFilterH(Read source, gpu::Surface<T> destination, GaussianTaps taps) {
+    gaussianLine<T>(RowAccess<T, Read>{source, destination, static_cast<int>(blockIdx.y)}, taps);
 }
 
-template <class T>
+template <class T, class Write>
 __global__ void __launch_bounds__(kGaussianTile)
-    k_gaussianFilterV(gpu::Texture<T> source, gpu::Surface<T> destination, GaussianTaps taps) {
-    gaussianLine(LineAccess<T, true>{source, destination, static_cast<int>(blockIdx.y)}, taps);
+    k_gaussianFilterV(gpu::Texture<T> source, Write destination, GaussianTaps taps) {
+    gaussianLine<T>(ColumnAccess<T, Write>{source, destination, static_cast<int>(blockIdx.y)}, taps);
 }
 
-template <class T>
-void passes(gpu::Stream stream, const TexSurf& source, const TexSurf& intermediate, const TexSurf& destination,
-            const GaussianTaps& taps) {
-    const int width = source.width(), height = source.height();
-    const size_t shared = kTileElements * sizeof(T);
+} // namespace gaussian_cuda
+
+template <class T, class Read, class Write>
+void runGaussianPasses(gpu::Stream stream, const Read& read, const TexSurf& intermediate, const Write& write,
+                       const GaussianTaps& taps) {
+    const int width = read.width(), height = read.height();
+    const size_t shared = gaussian_cuda::kTileElements * sizeof(T);
     const dim3 horizontal((width + kGaussianTile - 1) / kGaussianTile, height, 1);
-    gpu::launchKernel(k_gaussianFilterH<T>, horizontal, kGaussianTile, shared, stream, source.texture<T>(),
+    gpu::launchKernel(gaussian_cuda::k_gaussianFilterH<T, Read>, horizontal, kGaussianTile, shared, stream, read,
                       intermediate.surface<T>(), taps);
     gpu::checkLaunch();
     const dim3 vertical((height + kGaussianTile - 1) / kGaussianTile, width, 1);
-    gpu::launchKernel(k_gaussianFilterV<T>, vertical, kGaussianTile, shared, stream, intermediate.texture<T>(),
-                      destination.surface<T>(), taps);
+    gpu::launchKernel(gaussian_cuda::k_gaussianFilterV<T, Write>, vertical, kGaussianTile, shared, stream,
+                      intermediate.texture<T>(), write, taps);
     gpu::checkLaunch();
 }
 
-} // namespace
+template <class T, class Read>
+void runHalfResDown(gpu::Stream stream, const Read& read, const gpu::Surface<T>& destination) {
+    gpu::launch2D(stream, destination.width, destination.height, k_halfResDown<T, Read>{read, destination});
+}
 
-void runGaussianPasses(gpu::Stream stream, const TexSurf& source, const TexSurf& intermediate,
-                       const TexSurf& destination, const GaussianTaps& taps) {
-    if (source.channels() == 1)
-        passes<float>(stream, source, intermediate, destination, taps);
-    else if (source.channels() == 2)
-        passes<float2>(stream, source, intermediate, destination, taps);
-    else
-        passes<float4>(stream, source, intermediate, destination, taps);
+template <class T, class Write>
+void runHalfResUp(gpu::Stream stream, const gpu::Texture<T>& source, const Write& write) {
+    gpu::launch2D(stream, source.width, source.height, k_halfResUp<T, Write>{source, write});
 }
 
 } // namespace PAVO

@@ -1,0 +1,383 @@
+#pragma once
+// The Gaussian passes on the CPU runtime. Both passes run the same loop over
+// "lines" of floats: out[k] = w0·L(0)[k] + Σ w_i (L(−i)[k] + L(i)[k]). For the
+// vertical pass the lines are image rows (clamped at the top and bottom),
+// taken a block of columns at a time so that the rows around an output row stay
+// in cache; for the horizontal pass they are the columns of a transposed tile
+// of rows (edge-padded). Either way the loop reads whole vectors of
+// neighbouring floats. Outputs are made two lines at a time: each line loaded
+// serves both, which halves the loads per tap. The half- and
+// double-resolution steps of large blurs work a row at a time, through rows of
+// the thread. That loop is built for each CPU variant of the runtime
+// (CpuRuntime.h), chosen when the library is loaded; so are the loops here
+// that take a fused read or write.
+
+#include "common/GPU/CPU/CpuRuntime.h"
+#include "common/GPU/Filters/GaussianKernels.h"
+#include "common/GPU/Launch.h"
+#include "common/GPU/TexSurf.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <source_location>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace PAVO::gaussian_cpu {
+
+/// For k in [0, count):
+///   out0[k] = w[0]·L(0)[k] + Σ_{i=1..reach} w[i]·(L(−i)[k] + L(i)[k]),
+///   out1[k] = w[0]·L(1)[k] + Σ_{i=1..reach} w[i]·(L(1−i)[k] + L(1+i)[k]),
+/// with L(j) = lines[j] + offset, j from −reach to reach + 1. Every k is summed
+/// in the same order, whichever loop takes it.
+void convolveLinePair(const float* const* lines, std::ptrdiff_t offset, int count, const float* w, int reach,
+                      float* out0, float* out1);
+
+// Floats of the transposed tile's lines: a tile holds this many floats of each
+// of its rows' pixels.
+constexpr int kTileLineFloats = 32;
+// Pixels of one transposed chunk of the horizontal pass: its lines stay in the
+// L1 cache for small radii.
+constexpr int kChunkPixels = 128;
+// Bytes the rows around a vertical output pair may fill: a quarter of a core's
+// L2 cache.
+constexpr int kColumnBlockBytes = 128 * 1024;
+// Floats of a vector of the line loop.
+constexpr int kPackFloats = 8;
+
+/// The near weights of a pass (offsets 0..nearReach) and their sum over both sides.
+struct NearWeights {
+    std::vector<float> weights;
+    float norm;
+    float sum;
+
+    explicit NearWeights(const GaussianTaps& taps) : norm(gaussianNorm(taps.sigma)), sum(norm) {
+        const int reach = taps.nearReach();
+        weights.resize(reach + 1);
+        weights[0] = norm;
+        for (int i = 1; i <= reach; ++i) {
+            weights[i] = gaussianWeight(norm, taps.sigma, i);
+            sum += 2.f * weights[i];
+        }
+    }
+};
+
+template <class T>
+constexpr int floatsOf() {
+    return static_cast<int>(sizeof(T) / sizeof(float));
+}
+
+/// The uses of a thread's memory in the passes, each with memory of its own.
+enum class Use { MadeRows, Transposed, Sums, PairSums, StepRows };
+
+/// At least `count` elements of the calling thread's memory for `U`, kept for
+/// its next pass: fresh memory of this size would come from the system and
+/// fault its pages in on every pass.
+template <class T, Use U>
+T* threadMemory(size_t count) {
+    thread_local std::vector<T> memory;
+    if (memory.size() < count) memory.resize(count);
+    return memory.data();
+}
+
+/// store(i, normalised sum i) for i in [0, count), sum i at sums[i·SumStride].
+template <int SumStride, class T, class Store>
+TESSALINE_CPU_DISPATCHED void normalisePixels(const T* sums, int count, float weightSum, const Store& store) {
+    // Copies of their own, as in a kernel launch: the store's values (image
+    // pointers, scale factors) then cannot alias the pixels it writes.
+    const Store local = store;
+    // Each pixel's store reads and writes that pixel alone, and the sums are
+    // the thread's own: no pixel depends on another, whatever images a fused
+    // write holds (more than GCC would check at run time).
+#pragma GCC ivdep
+    for (int i = 0; i < count; ++i) local(i, gaussianResult(sums[i * SumStride], weightSum));
+}
+
+/// Hands `count` pixels of sums (pixel i at sums[i·SumStride]) normalised to
+/// store(i, value). Pixel i lies at position first + step·i of its line (step
+/// 1: along a row; 0: one row of many columns). Radii beyond one tile first
+/// add their far taps, reading position p of pixel i's line through line(i, p).
+template <int SumStride, class T, class Line, class Store>
+void finishPixels(const T* sums, int count, int first, int step, int length, const Line& line, const GaussianTaps& taps,
+                  const NearWeights& near, const Store& store) {
+    if (taps.extraTiles == 0) {
+        normalisePixels<SumStride>(sums, count, near.sum, store);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        T sum = sums[i * SumStride];
+        float weightSum = near.sum;
+        const int position = first + step * i;
+        for (const int side : {-1, 1})
+            for (int d = kGaussianTile + 1; d <= taps.radius; ++d) {
+                const int p = position + side * d;
+                const bool inside = p >= 0 && p < length;
+                if (!addFarTap(d, inside, line(i, std::clamp(p, 0, length - 1)), taps.sigma, near.norm, sum, weightSum))
+                    break;
+            }
+        store(i, gaussianResult(sum, weightSum));
+    }
+}
+
+/// out[x] = read(x, y) for the row's width pixels.
+template <class T, class Read>
+TESSALINE_CPU_DISPATCHED void readRow(const Read& read, int y, int width, T* out) {
+    const Read local = read;
+    // The row is the thread's own; a read reads images alone.
+#pragma GCC ivdep
+    for (int x = 0; x < width; ++x) gpu::storeAt(out, static_cast<size_t>(x), local(x, y));
+}
+
+/// Row y of what `read` gives, `read.width()` pixels: the image's own row for a
+/// TexelRead, else the row the fused read makes into `made`.
+template <class T, class Read>
+const T* rowOf(const Read& read, int y, T* made) {
+    if constexpr (std::is_same_v<Read, TexelRead<T>>) {
+        return read.image.handle + static_cast<size_t>(y) * read.width();
+    } else {
+        readRow(read, y, read.width(), made);
+        return made;
+    }
+}
+
+/// Pixel i of a run of `target`.
+template <class T>
+struct RunStore {
+    T* target;
+    TESSALINE_DEVICE void operator()(int i, const T& value) const {
+        gpu::storeAt(target, static_cast<size_t>(i), value);
+    }
+};
+
+/// Pixel i of a run of row `row` from column x0 into a blur's write.
+template <class T, class Write>
+struct WriteStore {
+    Write write;
+    int x0, row;
+    TESSALINE_DEVICE void operator()(int i, const T& value) const { write(x0 + i, row, value); }
+};
+
+/// The rows of a tile as the horizontal pass reads them (rowOf), made rows in
+/// memory of the thread.
+template <class T, class Read>
+class TileRows {
+public:
+    static constexpr int kRows = kTileLineFloats / floatsOf<T>();
+
+    explicit TileRows(int width) : width_(width) {
+        if constexpr (!std::is_same_v<Read, TexelRead<T>>)
+            made_ = threadMemory<T, Use::MadeRows>(static_cast<size_t>(kRows) * width);
+    }
+    /// Rows y0 .. y0 + count − 1 of `read`.
+    void take(const Read& read, int y0, int count) {
+        for (int t = 0; t < count; ++t) rows_[t] = rowOf(read, y0 + t, made_ + static_cast<size_t>(t) * width_);
+    }
+    const T* operator[](int t) const { return rows_[t]; }
+
+private:
+    int width_;
+    const T* rows_[kRows];
+    T* made_ = nullptr;
+};
+
+/// Horizontal pass: tiles of rows are transposed chunk by chunk, so that line l
+/// of a chunk holds pixel x0 − reach + l (clamped) of every row of the tile.
+template <class T, class Read>
+void horizontalPass(const Read& read, const gpu::Surface<T>& destination, const GaussianTaps& taps,
+                    const NearWeights& near) {
+    using Rows = TileRows<T, Read>;
+    constexpr int kTileRows = Rows::kRows;
+    const int width = read.width(), height = read.height(), reach = taps.nearReach();
+    const int tiles = (height + kTileRows - 1) / kTileRows;
+    gpu::cpu::parallelRows(tiles, [&](int begin, int end) {
+        const int lineCount = kChunkPixels + 2 * reach + 2;
+        T* transposed = threadMemory<T, Use::Transposed>(static_cast<size_t>(lineCount) * kTileRows);
+        T* sums = threadMemory<T, Use::Sums>(static_cast<size_t>(kChunkPixels + 1) * kTileRows);
+        std::vector<const float*> lines(lineCount);
+        for (int l = 0; l < lineCount; ++l)
+            lines[l] = reinterpret_cast<const float*>(transposed + static_cast<size_t>(l) * kTileRows);
+        Rows rows(width);
+        for (int tile = begin; tile < end; ++tile) {
+            const int y0 = tile * kTileRows, tileRows = std::min(kTileRows, height - y0);
+            rows.take(read, y0, tileRows);
+            for (int x0 = 0; x0 < width; x0 += kChunkPixels) {
+                const int pixels = std::min(kChunkPixels, width - x0);
+                for (int l = 0; l < pixels + 2 * reach + 2; ++l) {
+                    const int x = std::clamp(x0 - reach + l, 0, width - 1);
+                    T* line = transposed + static_cast<size_t>(l) * kTileRows;
+                    for (int t = 0; t < tileRows; ++t) line[t] = rows[t][x];
+                }
+                float* out = reinterpret_cast<float*>(sums);
+                for (int p = 0; p < pixels; p += 2)
+                    convolveLinePair(lines.data() + reach + p, 0, tileRows * floatsOf<T>(), near.weights.data(), reach,
+                                     out + p * kTileLineFloats, out + (p + 1) * kTileLineFloats);
+                for (int t = 0; t < tileRows; ++t) {
+                    const T* row = rows[t];
+                    T* target = destination.handle + static_cast<size_t>(y0 + t) * width + x0;
+                    finishPixels<kTileRows>(
+                        sums + t, pixels, x0, 1, width, [row](int, int p) { return row[p]; }, taps, near,
+                        RunStore<T>{target});
+                }
+            }
+        }
+    });
+}
+
+/// Vertical pass: blocks of columns, two output rows at a time; the rows around
+/// the pair come from a table of row pointers clamped at the top and bottom.
+template <class T, class Write>
+void verticalPass(const gpu::Texture<T>& source, const Write& write, const GaussianTaps& taps,
+                  const NearWeights& near) {
+    const int width = write.width(), height = write.height(), reach = taps.nearReach(), channels = floatsOf<T>();
+    const int rowFloats = width * channels;
+    const int budget = kColumnBlockBytes / static_cast<int>(sizeof(float)) / (2 * reach + 2);
+    const int blockFloats = std::max(2 * kPackFloats, budget / (2 * kPackFloats) * (2 * kPackFloats));
+    std::vector<const float*> clampedRows(height + 2 * reach + 2);
+    for (int r = 0; r < static_cast<int>(clampedRows.size()); ++r)
+        clampedRows[r] = reinterpret_cast<const float*>(source.handle) +
+                         static_cast<size_t>(std::clamp(r - reach, 0, height - 1)) * rowFloats;
+    gpu::cpu::parallelRows(height, [&](int begin, int end) {
+        T* sums0 = threadMemory<T, Use::PairSums>(2 * static_cast<size_t>(blockFloats / channels));
+        T* sums1 = sums0 + blockFloats / channels;
+        for (int first = 0; first < rowFloats; first += blockFloats) {
+            const int count = std::min(blockFloats, rowFloats - first);
+            const int x0 = first / channels;
+            for (int y = begin; y < end; y += 2) {
+                convolveLinePair(clampedRows.data() + reach + y, first, count, near.weights.data(), reach,
+                                 reinterpret_cast<float*>(sums0), reinterpret_cast<float*>(sums1));
+                for (int row = y; row < std::min(y + 2, end); ++row) {
+                    const auto read = [&source, x0](int i, int p) {
+                        return source.handle[static_cast<size_t>(p) * source.width + x0 + i];
+                    };
+                    finishPixels<1>(row == y ? sums0 : sums1, count / channels, row, 0, height, read, taps, near,
+                                    WriteStore<T, Write>{write, x0, row});
+                }
+            }
+        }
+    });
+}
+
+/// write(x, y, values[x]) for the row's width pixels.
+template <class T, class Write>
+TESSALINE_CPU_DISPATCHED void writeRow(const Write& write, int y, int width, const T* values) {
+    const Write local = write;
+    // As in normalisePixels: each pixel's write touches that pixel alone.
+#pragma GCC ivdep
+    for (int x = 0; x < width; ++x) local(x, y, values[x]);
+}
+
+/// out[x] = the tent around column 2x of the rows above, at and below (each
+/// `width` pixels), edge-clamped, for x in [0, count).
+template <class T>
+TESSALINE_CPU_DISPATCHED void tentRow(const T* above, const T* centre, const T* below, int width, int count, T* out) {
+    const auto clamped = [&](int x) {
+        const int c = 2 * x, left = c > 0 ? c - 1 : 0, right = c + 1 < width ? c + 1 : width - 1;
+        return tent2D(tent(above[left], above[c], above[right]), tent(centre[left], centre[c], centre[right]),
+                      tent(below[left], below[c], below[right]));
+    };
+    // Columns 2x − 1 and 2x + 1 lie inside the rows for x from 1 to (width − 2) / 2.
+    const int interiorEnd = std::min(count, (width - 2) / 2 + 1);
+    if (count > 0) gpu::storeAt(out, 0, clamped(0));
+    for (int x = 1; x < interiorEnd; ++x) {
+        const int c = 2 * x;
+        gpu::storeAt(out, static_cast<size_t>(x),
+                     tent2D(tent(above[c - 1], above[c], above[c + 1]), tent(centre[c - 1], centre[c], centre[c + 1]),
+                            tent(below[c - 1], below[c], below[c + 1])));
+    }
+    for (int x = std::max(interiorEnd, 1); x < count; ++x) gpu::storeAt(out, static_cast<size_t>(x), clamped(x));
+}
+
+/// A destination row of the double-resolution step from source rows s0 (its
+/// source row) and s1 (the one below, clamped): the upper values (a, right) on
+/// an even row, the lower ones (below, diagonal) on an odd row or the row of
+/// the odd remainder.
+template <class T>
+TESSALINE_CPU_DISPATCHED void upsampleRow(const T* s0, const T* s1, bool lower, int sourceWidth, int width, T* out) {
+    // Destination columns 2x and 2x + 1 from source columns x and x + 1.
+    const int pairs = std::min(sourceWidth - 1, width / 2);
+    for (int x = 0; x < pairs; ++x) {
+        const UpsampledQuad<T> q = UpsampledQuad<T>::of(s0[x], s0[x + 1], s1[x], s1[x + 1]);
+        gpu::storeAt(out, static_cast<size_t>(2 * x), lower ? q.below : q.a);
+        gpu::storeAt(out, static_cast<size_t>(2 * x + 1), lower ? q.diagonal : q.right);
+    }
+    // The last source column, its right neighbour clamped to itself, fills the
+    // rest, the odd remainder with its right values.
+    const int last = sourceWidth - 1;
+    const UpsampledQuad<T> q = UpsampledQuad<T>::of(s0[last], s0[last], s1[last], s1[last]);
+    for (int x = 2 * pairs; x < width; ++x)
+        gpu::storeAt(out, static_cast<size_t>(x),
+                     x == 2 * last ? (lower ? q.below : q.a) : (lower ? q.diagonal : q.right));
+}
+
+} // namespace PAVO::gaussian_cpu
+
+namespace PAVO {
+
+namespace gaussian_cpu {
+/// Queues `work` on `stream` as a launch: the views it holds were taken when
+/// it was queued, and it runs in order with the stream's other work.
+template <class Work>
+void launchPass(gpu::Stream stream, Work&& work, const std::source_location& where = std::source_location::current()) {
+    gpu::cpu::enqueue(stream, std::forward<Work>(work));
+    gpu::checkLaunch(where);
+}
+} // namespace gaussian_cpu
+
+template <class T, class Read, class Write>
+void runGaussianPasses(gpu::Stream stream, const Read& read, const TexSurf& intermediate, const Write& write,
+                       const GaussianTaps& taps) {
+    gaussian_cpu::launchPass(stream, [read, across = intermediate.surface<T>(), between = intermediate.texture<T>(),
+                                      write, taps] {
+        const gaussian_cpu::NearWeights near(taps);
+        gaussian_cpu::horizontalPass(read, across, taps, near);
+        gaussian_cpu::verticalPass(between, write, taps, near);
+    });
+}
+
+template <class T, class Read>
+void runHalfResDown(gpu::Stream stream, const Read& read, const gpu::Surface<T>& destination) {
+    gaussian_cpu::launchPass(stream, [read, destination] {
+        const int width = read.width(), height = read.height();
+        gpu::cpu::parallelRows(destination.height, [&](int begin, int end) {
+            // Output row y reads source rows 2y − 1, 2y and 2y + 1 (clamped); the
+            // last is the first of the next output row. Made rows take turns in three slots.
+            T* made = gaussian_cpu::threadMemory<T, gaussian_cpu::Use::StepRows>(3 * static_cast<size_t>(width));
+            T* slots[3] = {made, made + width, made + 2 * static_cast<size_t>(width)};
+            const auto take = [&](int y, T* slot) {
+                return gaussian_cpu::rowOf(read, std::clamp(y, 0, height - 1), slot);
+            };
+            const T* below = take(2 * begin - 1, slots[0]);
+            for (int y = begin; y < end; ++y) {
+                const T* above = below;
+                const T* centre = take(2 * y, slots[1]);
+                below = take(2 * y + 1, slots[2]);
+                // The slot of the new `above` stays; the other two are free again.
+                std::swap(slots[0], slots[2]);
+                gaussian_cpu::tentRow(above, centre, below, width, destination.width,
+                                      destination.handle + static_cast<size_t>(y) * destination.width);
+            }
+        });
+    });
+}
+
+template <class T, class Write>
+void runHalfResUp(gpu::Stream stream, const gpu::Texture<T>& source, const Write& write) {
+    gaussian_cpu::launchPass(stream, [source, write] {
+        const int width = write.width(), height = write.height();
+        gpu::cpu::parallelRows(height, [&](int begin, int end) {
+            T* row = gaussian_cpu::threadMemory<T, gaussian_cpu::Use::StepRows>(static_cast<size_t>(width));
+            for (int y = begin; y < end; ++y) {
+                // Rows 2s and 2s + 1 come from source row s; a last odd row from the last source row.
+                const int s = std::min(y / 2, source.height - 1);
+                const bool lower = y % 2 == 1 || y >= 2 * source.height;
+                const T* s0 = source.handle + static_cast<size_t>(s) * source.width;
+                const T* s1 = source.handle + static_cast<size_t>(std::min(s + 1, source.height - 1)) * source.width;
+                gaussian_cpu::upsampleRow(s0, s1, lower, source.width, width, row);
+                gaussian_cpu::writeRow(write, y, width, row);
+            }
+        });
+    });
+}
+
+} // namespace PAVO
