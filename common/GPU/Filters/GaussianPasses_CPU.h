@@ -327,12 +327,12 @@ void launchPass(gpu::Stream stream, Work&& work, const std::source_location& whe
 template <class T, class Read, class Write>
 void runGaussianPasses(gpu::Stream stream, const Read& read, const TexSurf& intermediate, const Write& write,
                        const GaussianTaps& taps) {
-    gaussian_cpu::launchPass(stream, [read, across = intermediate.surface<T>(), between = intermediate.texture<T>(),
-                                      write, taps] {
-        const gaussian_cpu::NearWeights near(taps);
-        gaussian_cpu::horizontalPass(read, across, taps, near);
-        gaussian_cpu::verticalPass(between, write, taps, near);
-    });
+    gaussian_cpu::launchPass(
+        stream, [read, across = intermediate.surface<T>(), between = intermediate.texture<T>(), write, taps] {
+            const gaussian_cpu::NearWeights near(taps);
+            gaussian_cpu::horizontalPass(read, across, taps, near);
+            gaussian_cpu::verticalPass(between, write, taps, near);
+        });
 }
 
 template <class T, class Read>
