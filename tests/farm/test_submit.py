@@ -9,11 +9,11 @@ from opencue_proto import cue_pb2, cue_pb2_grpc, job_pb2, job_pb2_grpc
 
 
 class FakeCuebot(cue_pb2_grpc.CueInterfaceServicer, job_pb2_grpc.JobInterfaceServicer):
-    """A Cuebot on this machine's loopback that keeps the job specs sent to it, and takes
+    """A Cuebot on this machine's loopback that keeps the job descriptions sent to it, and takes
     them or refuses them with `refusal`."""
 
     def __init__(self, refusal=None):
-        self.specs = []
+        self.received = []
         self.refusal = refusal
         self.server = grpc.server(futures.ThreadPoolExecutor(max_workers=2))
         cue_pb2_grpc.add_CueInterfaceServicer_to_server(self, self.server)
@@ -25,7 +25,7 @@ class FakeCuebot(cue_pb2_grpc.CueInterfaceServicer, job_pb2_grpc.JobInterfaceSer
         return cue_pb2.CueGetSystemStatsResponse()
 
     def LaunchSpecAndWait(self, request, context):
-        self.specs.append(request.spec)
+        self.received.append(request.spec)
         if self.refusal:
             context.abort(grpc.StatusCode.INTERNAL, self.refusal)
         job = job_pb2.Job(name=ElementTree.fromstring(request.spec).find("job").get("name"))
@@ -53,10 +53,10 @@ class SubmitTest(FarmTest):
         cuebot = self.cuebot()
         result = self.submit(cuebot.address)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(len(cuebot.specs), 1)
-        spec = ElementTree.fromstring(cuebot.specs[0])
+        self.assertEqual(len(cuebot.received), 1)
+        root = ElementTree.fromstring(cuebot.received[0])
         self.assertEqual(
-            [layer.get("name") for layer in spec.findall("job/layers/layer")], ["sh010", "sh020"]
+            [layer.get("name") for layer in root.findall("job/layers/layer")], ["sh010", "sh020"]
         )
         self.assertIn("submitted tessaline", result.stdout)
 
@@ -75,13 +75,13 @@ class SubmitTest(FarmTest):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn("the Cuebot did not take the job", result.stderr)
         self.assertIn("too many frames", result.stderr)
-        self.assertEqual(len(cuebot.specs), 1)
+        self.assertEqual(len(cuebot.received), 1)
 
     def test_wrong_input_is_not_sent(self):
         cuebot = self.cuebot()
         (self.dir / "plates/sh010.1003.exr").unlink()
         self.assertRefused(self.submit(cuebot.address), "missing input frames 1003 of")
-        self.assertEqual(cuebot.specs, [])
+        self.assertEqual(cuebot.received, [])
 
 
 if __name__ == "__main__":

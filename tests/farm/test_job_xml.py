@@ -6,8 +6,8 @@ import xml.etree.ElementTree as ElementTree
 from farmtest import GRAIN_AND_HALATION, SH010, FarmTest
 
 
-class JobSpecTest(FarmTest):
-    def spec(self, *args):
+class JobXmlTest(FarmTest):
+    def job_xml(self, *args):
         result = self.opencue(*args, "--print-spec")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertRegex(result.stdout, r'^<\?xml version="1.0"\?><!DOCTYPE spec PUBLIC .*cjsl-1\.15\.dtd')
@@ -21,13 +21,13 @@ class JobSpecTest(FarmTest):
             "sh010,plates/sh010.####.exr,graded/sh010.####.exr,1001-1006\n"
             "sh020,plates/sh020.####.exr,graded/sh020/sh020.%04d.exr,1001-1012x2\n"
         )
-        spec = self.spec(
+        root = self.job_xml(
             *"--show demo --shots shots.csv --chunk 4 --cores 4 --memory 6g --service tessaline".split(),
             *"--tags general|render --set grain_enabled=true".split(),
         )
-        self.assertEqual(spec.findtext("show"), "demo")
-        self.assertEqual(spec.findtext("shot"), "sh010")
-        layers = spec.findall("job/layers/layer")
+        self.assertEqual(root.findtext("show"), "demo")
+        self.assertEqual(root.findtext("shot"), "sh010")
+        layers = root.findall("job/layers/layer")
         self.assertEqual([layer.get("name") for layer in layers], ["sh010", "sh020"])
         for layer, frames, output in zip(layers, ["1001-1006", "1001-1012x2"], ["graded", "graded/sh020"]):
             with self.subTest(layer.get("name")):
@@ -54,8 +54,8 @@ class JobSpecTest(FarmTest):
         # OpenCue puts the chunk's first frame for #IFRAME# and runs the command through a
         # shell, in an environment and folder of its own.
         self.plates()
-        spec = self.spec(*SH010, "--frames", "1001-1006", "--chunk", "2", *GRAIN_AND_HALATION)
-        command = spec.findtext("job/layers/layer/cmd").replace("#IFRAME#", "1003")
+        root = self.job_xml(*SH010, "--frames", "1001-1006", "--chunk", "2", *GRAIN_AND_HALATION)
+        command = root.findtext("job/layers/layer/cmd").replace("#IFRAME#", "1003")
         node = {"PATH": os.environ["PATH"], "HOME": self.env["HOME"]}
         task = subprocess.run(["/bin/sh", "-c", command], cwd="/", env=node, capture_output=True, text=True)
         self.assertEqual(task.returncode, 0, task.stderr)
@@ -71,14 +71,14 @@ class JobSpecTest(FarmTest):
             "uhd010,builtin:chart:3840x2160,graded/uhd010.####.exr,1-10\n"
             "small010,plates/sh010.####.exr,graded/small010.####.exr,1001-1006\n"
         )
-        layers = self.spec(*"--show demo --shot seq010 --shots shots.csv".split()).findall("job/layers/layer")
+        layers = self.job_xml(*"--show demo --shot seq010 --shots shots.csv".split()).findall("job/layers/layer")
         self.assertEqual([layer.findtext("memory") for layer in layers], ["2788m", "259m"])
 
     def test_a_single_shot_from_the_command_line_with_the_defaults(self):
         self.plates()
-        spec = self.spec(*SH010, "--frames", "1001-1006")
-        self.assertEqual(spec.findtext("shot"), "sh010")
-        (layer,) = spec.findall("job/layers/layer")
+        root = self.job_xml(*SH010, "--frames", "1001-1006")
+        self.assertEqual(root.findtext("shot"), "sh010")
+        (layer,) = root.findall("job/layers/layer")
         self.assertEqual((layer.get("name"), layer.findtext("range")), ("sh010", "1001-1006"))
         self.assertEqual(layer.findtext("chunk"), "10")
         self.assertIsNone(layer.find("cores"))  # the service's
