@@ -33,4 +33,14 @@ void launch2D(Stream stream, int width, int height, const Kernel& kernel,
     checkLaunch(where);
 }
 
+#if !defined(TESSALINE_GPU_BACKEND_CUDA)
+/// Queues `work` (a pass with loops of its own, see runWork) on `stream`, then
+/// checks the launch as launch2D does.
+template <class Work>
+void launchWork(Stream stream, Work&& work, const std::source_location& where = std::source_location::current()) {
+    runWork(stream, std::forward<Work>(work));
+    checkLaunch(where);
+}
+#endif
+
 } // namespace PAVO::gpu

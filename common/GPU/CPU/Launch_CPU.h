@@ -9,6 +9,8 @@
 #include "common/GPU/Device.h"
 #include "common/GPU/Runtime.h"
 
+#include <utility>
+
 namespace PAVO::gpu {
 
 namespace detail {
@@ -22,6 +24,18 @@ TESSALINE_CPU_DISPATCHED void runRows(const Kernel& kernel, int width, int begin
 }
 } // namespace detail
 
+/// Queues `work`, a launch that runs loops of its own on the runtime's threads
+/// (the passes of the filters), on `stream`: the views it holds were taken when
+/// it was queued, and it runs in order with the stream's other work.
+template <class Work>
+void runWork(Stream stream, Work&& work) {
+    if (const int failure = cpu::detail::takeLaunchFailure(); failure != kSuccess) {
+        cpu::detail::record(failure);
+        return;
+    }
+    cpu::enqueue(stream, std::forward<Work>(work));
+}
+
 /// Queues the grid on `stream` as CUDA would accept it: taller grids than a
 /// GPU launches fail with its configuration error and run nothing.
 template <class Kernel>
@@ -30,11 +44,7 @@ void runGrid(Stream stream, int width, int height, const Kernel& kernel) {
         cpu::detail::record(kErrorInvalidConfiguration);
         return;
     }
-    if (const int failure = cpu::detail::takeLaunchFailure(); failure != kSuccess) {
-        cpu::detail::record(failure);
-        return;
-    }
-    cpu::enqueue(stream, [kernel, width, height] {
+    runWork(stream, [kernel, width, height] {
         cpu::parallelRows(height, [&](int begin, int end) { detail::runRows(kernel, width, begin, end); });
     });
 }

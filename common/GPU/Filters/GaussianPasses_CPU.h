@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <source_location>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -314,30 +313,20 @@ TESSALINE_CPU_DISPATCHED void upsampleRow(const T* s0, const T* s1, bool lower, 
 
 namespace PAVO {
 
-namespace gaussian_cpu {
-/// Queues `work` on `stream` as a launch: the views it holds were taken when
-/// it was queued, and it runs in order with the stream's other work.
-template <class Work>
-void launchPass(gpu::Stream stream, Work&& work, const std::source_location& where = std::source_location::current()) {
-    gpu::cpu::enqueue(stream, std::forward<Work>(work));
-    gpu::checkLaunch(where);
-}
-} // namespace gaussian_cpu
-
 template <class T, class Read, class Write>
 void runGaussianPasses(gpu::Stream stream, const Read& read, const TexSurf& intermediate, const Write& write,
                        const GaussianTaps& taps) {
-    gaussian_cpu::launchPass(
-        stream, [read, across = intermediate.surface<T>(), between = intermediate.texture<T>(), write, taps] {
-            const gaussian_cpu::NearWeights near(taps);
-            gaussian_cpu::horizontalPass(read, across, taps, near);
-            gaussian_cpu::verticalPass(between, write, taps, near);
-        });
+    gpu::launchWork(stream,
+                    [read, across = intermediate.surface<T>(), between = intermediate.texture<T>(), write, taps] {
+                        const gaussian_cpu::NearWeights near(taps);
+                        gaussian_cpu::horizontalPass(read, across, taps, near);
+                        gaussian_cpu::verticalPass(between, write, taps, near);
+                    });
 }
 
 template <class T, class Read>
 void runHalfResDown(gpu::Stream stream, const Read& read, const gpu::Surface<T>& destination) {
-    gaussian_cpu::launchPass(stream, [read, destination] {
+    gpu::launchWork(stream, [read, destination] {
         const int width = read.width(), height = read.height();
         gpu::cpu::parallelRows(destination.height, [&](int begin, int end) {
             // Output row y reads source rows 2y − 1, 2y and 2y + 1 (clamped); the
@@ -363,7 +352,7 @@ void runHalfResDown(gpu::Stream stream, const Read& read, const gpu::Surface<T>&
 
 template <class T, class Write>
 void runHalfResUp(gpu::Stream stream, const gpu::Texture<T>& source, const Write& write) {
-    gaussian_cpu::launchPass(stream, [source, write] {
+    gpu::launchWork(stream, [source, write] {
         const int width = write.width(), height = write.height();
         gpu::cpu::parallelRows(height, [&](int begin, int end) {
             T* row = gaussian_cpu::threadMemory<T, gaussian_cpu::Use::StepRows>(static_cast<size_t>(width));

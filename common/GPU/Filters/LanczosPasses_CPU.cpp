@@ -149,8 +149,7 @@ void runLanczosPasses(gpu::Stream stream, const TexSurf& image, const TexSurf& i
                          down.axis,
                          across.weights.texture<float>().handle,
                          down.weights.texture<float>().handle};
-    gpu::cpu::enqueue(stream, [run] { resample(run); });
-    gpu::checkLaunch();
+    gpu::launchWork(stream, [run] { resample(run); });
 }
 
 } // namespace PAVO
