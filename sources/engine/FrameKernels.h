@@ -1,9 +1,10 @@
 #pragma once
-// The first and last kernels of every frame, one instance per camera encoding
-// and region choice (decided once per frame on the host):
+// The first and last kernels of every frame, pixel maps (common/GPU/PixelMap.h),
+// one instance per camera encoding and region choice (decided once per frame
+// on the host):
 // - k_initModule decodes the host's source (camera encoding) into the ACEScct
 //   working image; with the region of interest padded, pixels in the bars take
-//   the nearest picture pixel, so that blurs do not pull the bars in;
+//   the nearest picture pixel;
 // - k_outModule encodes the working image back into the camera encoding,
 //   blends it with the source by the source alpha and, when the bars are
 //   shown, paints them.
@@ -29,40 +30,41 @@ TESSALINE_HD float4 blendBySourceAlpha(const float4& source, const float4& proce
                        blendChannel(source.z, processed.z, a), a);
 }
 
-/// The input stage: source (camera encoding `Encoding`, packed rows) →
-/// workImage (ACEScct, AP1) and destination. With `Padded`, pixels outside the
-/// picture read the nearest picture pixel instead; with `Limited` (texture
-/// stages follow), working values are limited to the working range.
-template <int Encoding, bool Compress, bool Padded, bool Limited>
+/// The input stage, a pixel map: source pixel (camera encoding `Encoding`) →
+/// working pixel (ACEScct, AP1) of workImage. With `Limited` (texture stages
+/// follow), working values are limited to the working range.
+template <int Encoding, bool Compress, bool Limited>
 struct k_initModule {
-    gpu::PackedImage<const float4> source;
-    gpu::PackedImage<float4> destination;
-    gpu::Surface<float4> workImage;
-    PictureBounds picture;
-
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        const PixelCoord read = Padded ? nearestPicturePixel(picture, x, y) : PixelCoord{x, y};
-        const float4 decoded = cameraToWorking<Encoding, Compress>(source.read(read.x, read.y));
-        const float4 working = Limited ? limitToWorkingRange(decoded) : decoded;
-        workImage.write(x, y, working);
-        destination.write(x, y, working);
+    TESSALINE_DEVICE float4 operator()(int, int, const float4& source) const {
+        const float4 decoded = cameraToWorking<Encoding, Compress>(source);
+        return Limited ? limitToWorkingRange(decoded) : decoded;
     }
 };
 
-/// The output stage: workImage (ACEScct, AP1) → camera encoding `Encoding`,
-/// blended with the source by its alpha into destination. With `Bars`, pixels
-/// outside the picture become (barRed, 0, 0, 1).
+/// The source as the input stage reads it with the region of interest padded:
+/// pixels outside the picture read the nearest picture pixel, so that blurs do
+/// not pull the bars in.
+struct PaddedSource {
+    gpu::PackedImage<const float4> source;
+    PictureBounds picture;
+
+    TESSALINE_DEVICE float4 read(int x, int y) const {
+        const PixelCoord nearest = nearestPicturePixel(picture, x, y);
+        return source.read(nearest.x, nearest.y);
+    }
+};
+
+/// The output stage, a pixel map: working pixel (ACEScct, AP1) → camera
+/// encoding `Encoding`, blended with the source pixel by its alpha. With
+/// `Bars`, pixels outside the picture become (barRed, 0, 0, 1).
 template <int Encoding, bool Bars>
 struct k_outModule {
-    gpu::Surface<float4> workImage;
-    gpu::PackedImage<const float4> source;
-    gpu::PackedImage<float4> destination;
     PictureBounds picture;
     float barRed;
 
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        const float4 out = blendBySourceAlpha(source.read(x, y), workingToCamera<Encoding>(workImage.read(x, y)));
-        destination.write(x, y, select(Bars && !inPicture(picture, x, y), make_float4(barRed, 0.f, 0.f, 1.f), out));
+    TESSALINE_DEVICE float4 operator()(int x, int y, const float4& working, const float4& source) const {
+        const float4 out = blendBySourceAlpha(source, workingToCamera<Encoding>(working));
+        return select(Bars && !inPicture(picture, x, y), make_float4(barRed, 0.f, 0.f, 1.f), out);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "engine/FrameStage.h"
 
 #include "common/GPU/Launch.h"
+#include "common/GPU/PixelMap.h"
 #include "engine/FrameKernels.h"
 
 namespace PAVO {
@@ -24,13 +25,15 @@ void launchInputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf&
                       const ColorManagementSettings& colour, const RegionUse& region, bool textureStagesFollow) {
     withCameraEncoding(colour.cmsChoice, [&]<int Encoding>() {
         withFlag(colour.rgcEnabled, [&]<bool Compress>() {
-            withFlag(region.shown, [&]<bool Padded>() {
-                withFlag(textureStagesFollow, [&]<bool Limited>() {
-                    gpu::launch2D(
-                        stream, frame.width, frame.height,
-                        k_initModule<Encoding, Compress, Padded, Limited>{frame.sourceImage(), frame.destinationImage(),
-                                                                          work.surface<float4>(), region.picture});
-                });
+            withFlag(textureStagesFollow, [&]<bool Limited>() {
+                const k_initModule<Encoding, Compress, Limited> decode;
+                const gpu::Surface<float4> working = work.surface<float4>();
+                if (region.shown)
+                    gpu::launch2D(stream, frame.width, frame.height,
+                                  gpu::pixelMap(decode, working, PaddedSource{frame.sourceImage(), region.picture}));
+                else
+                    gpu::launch2D(stream, frame.width, frame.height,
+                                  gpu::pixelMap(decode, working, frame.sourceImage()));
             });
         });
     });
@@ -42,8 +45,8 @@ void launchOutputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf
         const float barRed = region.showBorders ? shownBarRed<Encoding>() : 0.f;
         withFlag(region.shown, [&]<bool Bars>() {
             gpu::launch2D(stream, frame.width, frame.height,
-                          k_outModule<Encoding, Bars>{work.surface<float4>(), frame.sourceImage(),
-                                                      frame.destinationImage(), region.picture, barRed});
+                          gpu::pixelMap(k_outModule<Encoding, Bars>{region.picture, barRed}, frame.destinationImage(),
+                                        work.surface<float4>(), frame.sourceImage()));
         });
     });
 }

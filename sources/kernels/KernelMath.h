@@ -152,16 +152,19 @@ TESSALINE_HD F log2Approx(const F& x) {
     // x = m · 2^e with m in [sqrt(1/2), sqrt(2)).
     const F mantissa = std::bit_cast<F>((bits & 0x007FFFFF) | 0x3F800000);
     const auto halve = mantissa > 1.41421356f;
-    const F m = select(halve, mantissa * 0.5f, mantissa);
+    const F u = select(halve, mantissa * 0.5f, mantissa) - 1.f;
     const F e = smallIntToFloat<F, I>(exponentBits - 127) + select(halve, splat<F>(1.f), splat<F>(0.f));
-    // log2(m) = 2 / ln 2 · atanh(t) with t = (m − 1) / (m + 1), |t| <= 0.172, as
-    // t · P(t^2) with P near-minimax of degree 3 (error below 4e-10), in Estrin's scheme.
-    const F t = (m - 1.f) / (m + 1.f);
-    const F t2 = t * t;
-    const F p = (2.88539008f + 0.961798839f * t2) + (t2 * t2) * (0.576715186f + 0.431717697f * t2);
+    // log2(1 + u) = u · P(u) with P near-minimax of degree 8 on the reduced
+    // range (error below 7e-9), in Estrin's scheme: no division, so that the
+    // loops it sits in stay on the multiply-add units.
+    const F u2 = u * u;
+    const F u4 = u2 * u2;
+    const F p =
+        ((1.44269490f + -0.721347153f * u) + u2 * (0.480922520f + -0.360721171f * u)) +
+        u4 * (((0.287656754f + -0.238519728f * u) + u2 * (0.217378855f + -0.210301206f * u)) + u4 * 0.125411242f);
     // +inf and NaN give themselves, negatives NaN, zero and denormals (flushed
     // to zero) -inf: chained selects, as in exp2Approx.
-    F r = select(exponentBits == 0xFF, x, e + t * p);
+    F r = select(exponentBits == 0xFF, x, e + u * p);
     r = select(bits < 0, splat<F>(std::numeric_limits<float>::quiet_NaN()), r);
     return select(exponentBits == 0, splat<F>(-std::numeric_limits<float>::infinity()), r);
 }

@@ -5,6 +5,7 @@
 #include "common/GPU/DeviceWork.h"
 #include "common/GPU/GpuErrors.h"
 #include "common/GPU/Launch.h"
+#include "common/GPU/PixelMap.h"
 #include "common/GPU/TexSurf.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,52 @@ TEST(Launch, EveryPixelRunsOnceOnAnyThreadCount) {
         PAVO::gpu::launch2D(nullptr, width, height, k_countRuns{width, runs.data()});
         for (int i = 0; i < width * height; ++i)
             ASSERT_EQ(runs[i].load(), 1) << "pixel " << i << ", " << threads << " threads";
+    }
+}
+
+/// A map whose every output channel depends on a different input channel
+/// and on the pixel's place: a channel or pixel out of place shows.
+struct MixChannels {
+    TESSALINE_DEVICE float4 operator()(int x, int y, const float4& a) const {
+        return make_float4(a.w, a.z + 1000.f * float(x), a.y, a.x - 1000.f * float(y));
+    }
+    TESSALINE_DEVICE float4 operator()(int x, int y, const float4& a, const float4& b) const {
+        return make_float4(a.x - b.w, a.y * b.z, b.y + float(x), a.w + b.x + float(y));
+    }
+};
+
+TEST(Launch, PixelMapsMakeEveryPixelFromItsOwnInputPixels) {
+    // Widths below, at and across the row loop's sixteen-pixel chunks.
+    for (const int width : {5, 16, 37}) {
+        const int height = 3;
+        TexSurf first(0, width, height, 4), out(0, width, height, 4);
+        fillTracer(first);
+        std::vector<float4> packed(width * height);
+        for (int i = 0; i < width * height; ++i) packed[i] = make_float4(0.5f * i, -1.f * i, 2.f * i + 1.f, 3.f);
+        const PAVO::gpu::PackedImage<const float4> second{packed.data(), width, height};
+
+        PAVO::gpu::launch2D(nullptr, width, height, PAVO::gpu::pixelMap(MixChannels{}, out.surface<float4>(), second));
+        const auto written = out.surface<float4>();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const float4 p = packed[y * width + x], got = written.read(x, y);
+                ASSERT_EQ(got.x, p.w) << width << ": " << x << "," << y;
+                ASSERT_EQ(got.y, p.z + 1000.f * x) << width << ": " << x << "," << y;
+                ASSERT_EQ(got.z, p.y) << width << ": " << x << "," << y;
+                ASSERT_EQ(got.w, p.x - 1000.f * y) << width << ": " << x << "," << y;
+            }
+
+        PAVO::gpu::launch2D(nullptr, width, height,
+                            PAVO::gpu::pixelMap(MixChannels{}, out.surface<float4>(), first.surface<float4>(), second));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // first holds the tracer (x, y, x + 10y, 1).
+                const float4 p = packed[y * width + x], got = written.read(x, y);
+                ASSERT_EQ(got.x, float(x) - p.w) << width << ": " << x << "," << y;
+                ASSERT_EQ(got.y, float(y) * p.z) << width << ": " << x << "," << y;
+                ASSERT_EQ(got.z, p.y + float(x)) << width << ": " << x << "," << y;
+                ASSERT_EQ(got.w, 1.f + p.x + float(y)) << width << ": " << x << "," << y;
+            }
     }
 }
 

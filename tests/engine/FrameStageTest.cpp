@@ -45,7 +45,6 @@ TEST(ColourKernels, WorkingEncodingWithoutCompressionIsABitExactCopy) {
         for (int y = 0; y < f.height; ++y)
             for (int x = 0; x < f.width; ++x) {
                 ASSERT_TRUE(samePixel(f.working(x, y), f.at(x, y))) << x << "," << y;
-                ASSERT_TRUE(samePixel(f.out(x, y), f.at(x, y))) << x << "," << y;
             }
         f.out(settings);
         for (int y = 0; y < f.height; ++y)

@@ -7,21 +7,139 @@
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Device.h"
+#include "common/GPU/PixelMap.h"
 #include "common/GPU/Runtime.h"
 
+#include <cstring>
 #include <utility>
 
 namespace PAVO::gpu {
 
 namespace detail {
 template <class Kernel>
-TESSALINE_CPU_DISPATCHED void runRows(const Kernel& kernel, int width, int begin, int end) {
+TESSALINE_CPU_DISPATCHED void runRowsOneByOne(const Kernel& kernel, int width, int begin, int end) {
     // A copy of its own: the kernel's values (scale factors, image pointers)
     // then cannot alias the pixels it writes, so they stay in registers.
     const Kernel local = kernel;
     for (int y = begin; y < end; ++y)
         for (int x = 0; x < width; ++x) local(x, y);
 }
+template <class Kernel>
+void runRows(const Kernel& kernel, int width, int begin, int end) {
+    runRowsOneByOne(kernel, width, begin, end);
+}
+
+/// Sixteen pixels of a row as planes of their channels.
+struct PixelPlanes {
+    static constexpr int kPixels = 16;
+    alignas(64) float x[kPixels], y[kPixels], z[kPixels], w[kPixels];
+
+    float4 pixel(int i) const { return make_float4(x[i], y[i], z[i], w[i]); }
+    void set(int i, const float4& p) {
+        x[i] = p.x;
+        y[i] = p.y;
+        z[i] = p.z;
+        w[i] = p.w;
+    }
+};
+
+/// Sixteen floats as one vector (GCC and Clang vector extension).
+using Lanes16 = float __attribute__((vector_size(64)));
+
+/// The sixteen pixels at `pixels` (x, y, z, w each) into planes: two rounds of
+/// two-vector shuffles, a 4 × 4 transpose of 4-float blocks.
+[[gnu::always_inline]] inline void toPlanes(const float* pixels, PixelPlanes& planes) {
+    Lanes16 p0, p1, p2, p3;
+    std::memcpy(&p0, pixels, sizeof p0);
+    std::memcpy(&p1, pixels + 16, sizeof p1);
+    std::memcpy(&p2, pixels + 32, sizeof p2);
+    std::memcpy(&p3, pixels + 48, sizeof p3);
+    // x and y of pixels 0-7 (8-15), z and w of pixels 0-7 (8-15).
+    const Lanes16 xy0 = __builtin_shufflevector(p0, p1, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+    const Lanes16 zw0 = __builtin_shufflevector(p0, p1, 2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
+    const Lanes16 xy1 = __builtin_shufflevector(p2, p3, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+    const Lanes16 zw1 = __builtin_shufflevector(p2, p3, 2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
+    const Lanes16 x = __builtin_shufflevector(xy0, xy1, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+    const Lanes16 y = __builtin_shufflevector(xy0, xy1, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+    const Lanes16 z = __builtin_shufflevector(zw0, zw1, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+    const Lanes16 w = __builtin_shufflevector(zw0, zw1, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+    std::memcpy(planes.x, &x, sizeof x);
+    std::memcpy(planes.y, &y, sizeof y);
+    std::memcpy(planes.z, &z, sizeof z);
+    std::memcpy(planes.w, &w, sizeof w);
+}
+
+/// The planes back into sixteen pixels at `pixels`: the transpose of toPlanes.
+[[gnu::always_inline]] inline void fromPlanes(const PixelPlanes& planes, float* pixels) {
+    Lanes16 x, y, z, w;
+    std::memcpy(&x, planes.x, sizeof x);
+    std::memcpy(&y, planes.y, sizeof y);
+    std::memcpy(&z, planes.z, sizeof z);
+    std::memcpy(&w, planes.w, sizeof w);
+    // x, y pairs and z, w pairs of pixels 0-7 and 8-15.
+    const Lanes16 xy0 = __builtin_shufflevector(x, y, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const Lanes16 xy1 = __builtin_shufflevector(x, y, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    const Lanes16 zw0 = __builtin_shufflevector(z, w, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const Lanes16 zw1 = __builtin_shufflevector(z, w, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    const Lanes16 p0 = __builtin_shufflevector(xy0, zw0, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
+    const Lanes16 p1 = __builtin_shufflevector(xy0, zw0, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31);
+    const Lanes16 p2 = __builtin_shufflevector(xy1, zw1, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
+    const Lanes16 p3 = __builtin_shufflevector(xy1, zw1, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31);
+    std::memcpy(pixels, &p0, sizeof p0);
+    std::memcpy(pixels + 16, &p1, sizeof p1);
+    std::memcpy(pixels + 32, &p2, sizeof p2);
+    std::memcpy(pixels + 48, &p3, sizeof p3);
+}
+
+/// Row y of an image held as packed rows, as floats.
+template <class T>
+auto rowFloats(const PackedImage<T>& image, int y) {
+    using Float = std::conditional_t<std::is_const_v<T>, const float, float>;
+    return reinterpret_cast<Float*>(image.pixels + static_cast<size_t>(y) * static_cast<size_t>(image.width));
+}
+template <class T>
+float* rowFloats(const Surface<T>& image, int y) {
+    return reinterpret_cast<float*>(image.handle + static_cast<size_t>(y) * static_cast<size_t>(image.width));
+}
+
+/// Images whose rows the map's row loop reads and writes directly.
+template <class Image>
+concept PackedRows = requires(const Image& image) {
+    rowFloats(image, 0);
+};
+
+/// A pixel map's rows, sixteen pixels at a time through planes; the pixels of
+/// a row beyond its last sixteen, one at a time.
+template <class Map, class Output, class First, class Second>
+TESSALINE_CPU_DISPATCHED void runMapRows(const PixelMap<Map, Output, First, Second>& kernel, int width, int begin,
+                                         int end) {
+    constexpr bool kTwoInputs = !std::is_same_v<Second, NoInput>;
+    constexpr int kPixels = PixelPlanes::kPixels;
+    const PixelMap<Map, Output, First, Second> local = kernel;
+    const int chunked = width - width % kPixels;
+    for (int y = begin; y < end; ++y) {
+        const float* first = rowFloats(local.first, y);
+        float* output = rowFloats(local.output, y);
+        for (int x0 = 0; x0 < chunked; x0 += kPixels) {
+            PixelPlanes a, b, result;
+            toPlanes(first + 4 * x0, a);
+            if constexpr (kTwoInputs) toPlanes(rowFloats(local.second, y) + 4 * x0, b);
+            const PixelPlanes& second = kTwoInputs ? b : a;
+            for (int i = 0; i < kPixels; ++i) result.set(i, local.apply(x0 + i, y, a.pixel(i), second.pixel(i)));
+            fromPlanes(result, output + 4 * x0);
+        }
+        for (int x = chunked; x < width; ++x) local(x, y);
+    }
+}
+
+template <class Map, class Output, class First, class Second>
+void runRows(const PixelMap<Map, Output, First, Second>& kernel, int width, int begin, int end) {
+    if constexpr (PackedRows<Output> && PackedRows<First> && (std::is_same_v<Second, NoInput> || PackedRows<Second>))
+        runMapRows(kernel, width, begin, end);
+    else
+        runRowsOneByOne(kernel, width, begin, end);
+}
+
 } // namespace detail
 
 /// Queues `work`, a launch that runs loops of its own on the runtime's threads

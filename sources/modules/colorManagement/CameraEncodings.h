@@ -263,8 +263,10 @@ TESSALINE_HD Rgb compressGamut(const Rgb& c) {
     const float magnitude = ach < 0.f ? -ach : ach;
     const Rgb thr = makeRgb(THR_CYAN, THR_MAGENTA, THR_YELLOW);
     const Rgb scale = makeRgb(SCALE_CYAN, SCALE_MAGENTA, SCALE_YELLOW);
-    const Rgb d = (ach - c) / magnitude;
-    const Rgb n = (d - thr) / scale;
+    // One division per pixel: the distances by the reciprocal of |ach|, n by
+    // the scales' reciprocals (constants).
+    const Rgb d = (ach - c) * (1.f / magnitude);
+    const Rgb n = (d - thr) * makeRgb(1.f / SCALE_CYAN, 1.f / SCALE_MAGENTA, 1.f / SCALE_YELLOW);
     const Rgb inversePower = fastExp2(-PWR * fastLog2(n));
     const Rgb compressed = thr + scale * fastExp2((-1.f / PWR) * fastLog2(1.f + inversePower));
     const Rgb result = select(d >= thr, ach - compressed * magnitude, c);

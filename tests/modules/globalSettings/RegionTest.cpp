@@ -131,7 +131,6 @@ TEST(RegionOfInterest, InputPadsTheBarsWithTheNearestPicturePixel) {
             const int sx = std::clamp(x, kPictureLeft, kPictureRight);
             const int sy = std::clamp(y, kPictureTop, kPictureBottom);
             EXPECT_TRUE(samePixel(f.working(x, y), f.at(sx, sy))) << x << "," << y;
-            EXPECT_TRUE(samePixel(f.out(x, y), f.at(sx, sy))) << x << "," << y;
         }
 }
 
