@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -80,17 +81,64 @@ T* threadMemory(size_t count) {
     return memory.data();
 }
 
+/// Pixel i of a run of `target`.
+template <class T>
+struct RunStore {
+    T* target;
+    TESSALINE_DEVICE void operator()(int i, const T& value) const {
+        gpu::storeAt(target, static_cast<size_t>(i), value);
+    }
+};
+
+/// Pixel i of a run of row `row` from column x0 into a blur's write.
+template <class T, class Write>
+struct WriteStore {
+    Write write;
+    int x0, row;
+    TESSALINE_DEVICE void operator()(int i, const T& value) const { write(x0 + i, row, value); }
+};
+
+/// A four-channel pixel as one 4-float vector (GCC and Clang vector extension):
+/// loops that only move and weigh whole pixels work a pixel per vector this
+/// way; vectorised across pixels, they would store a float at a time.
+using PixelLanes = float __attribute__((vector_size(16)));
+
+inline PixelLanes lanesOf(const float4& p) {
+    PixelLanes v;
+    std::memcpy(&v, &p, sizeof v);
+    return v;
+}
+inline void storeLanes(float4* to, const PixelLanes& v) { std::memcpy(to, &v, sizeof v); }
+
+/// Pixel 0 of the run of a store that only stores four-channel pixels.
+inline float4* plainRun(const RunStore<float4>& store) { return store.target; }
+inline float4* plainRun(const WriteStore<float4, PixelWrite<float4>>& store) {
+    const gpu::Surface<float4>& image = store.write.image;
+    return image.handle + static_cast<size_t>(store.row) * static_cast<size_t>(image.width) + store.x0;
+}
+
 /// store(i, normalised sum i) for i in [0, count), sum i at sums[i·SumStride].
 template <int SumStride, class T, class Store>
 TESSALINE_CPU_DISPATCHED void normalisePixels(const T* sums, int count, float weightSum, const Store& store) {
-    // Copies of their own, as in a kernel launch: the store's values (image
-    // pointers, scale factors) then cannot alias the pixels it writes.
-    const Store local = store;
-    // Each pixel's store reads and writes that pixel alone, and the sums are
-    // the thread's own: no pixel depends on another, whatever images a fused
-    // write holds (more than GCC would check at run time).
+    if constexpr (requires { plainRun(store); }) {
+        // gaussianResult a pixel at a time.
+        float4* run = plainRun(store);
+        const float inverse = 1.f / weightSum;
+        for (int i = 0; i < count; ++i) {
+            PixelLanes pixel = lanesOf(sums[i * SumStride]) * inverse;
+            pixel[3] = inverse;
+            storeLanes(run + i, pixel);
+        }
+    } else {
+        // Copies of their own, as in a kernel launch: the store's values (image
+        // pointers, scale factors) then cannot alias the pixels it writes.
+        const Store local = store;
+        // Each pixel's store reads and writes that pixel alone, and the sums are
+        // the thread's own: no pixel depends on another, whatever images a fused
+        // write holds (more than GCC would check at run time).
 #pragma GCC ivdep
-    for (int i = 0; i < count; ++i) local(i, gaussianResult(sums[i * SumStride], weightSum));
+        for (int i = 0; i < count; ++i) local(i, gaussianResult(sums[i * SumStride], weightSum));
+    }
 }
 
 /// Hands `count` pixels of sums (pixel i at sums[i·SumStride]) normalised to
@@ -139,23 +187,6 @@ const T* rowOf(const Read& read, int y, T* made) {
         return made;
     }
 }
-
-/// Pixel i of a run of `target`.
-template <class T>
-struct RunStore {
-    T* target;
-    TESSALINE_DEVICE void operator()(int i, const T& value) const {
-        gpu::storeAt(target, static_cast<size_t>(i), value);
-    }
-};
-
-/// Pixel i of a run of row `row` from column x0 into a blur's write.
-template <class T, class Write>
-struct WriteStore {
-    Write write;
-    int x0, row;
-    TESSALINE_DEVICE void operator()(int i, const T& value) const { write(x0 + i, row, value); }
-};
 
 /// The rows of a tile as the horizontal pass reads them (rowOf), made rows in
 /// memory of the thread.
@@ -266,25 +297,41 @@ TESSALINE_CPU_DISPATCHED void writeRow(const Write& write, int y, int width, con
     for (int x = 0; x < width; ++x) local(x, y, values[x]);
 }
 
+/// Pixel x of a row as the row steps compute with it: a four-channel pixel
+/// as one vector, other pixels as they are.
+template <class T>
+auto pixelAt(const T* row, int x) {
+    if constexpr (std::is_same_v<T, float4>)
+        return lanesOf(row[x]);
+    else
+        return row[x];
+}
+template <class T, class V>
+void storePixelAt(T* row, int x, const V& value) {
+    if constexpr (std::is_same_v<T, float4>)
+        storeLanes(row + x, value);
+    else
+        gpu::storeAt(row, static_cast<size_t>(x), value);
+}
+
 /// out[x] = the tent around column 2x of the rows above, at and below (each
 /// `width` pixels), edge-clamped, for x in [0, count).
 template <class T>
 TESSALINE_CPU_DISPATCHED void tentRow(const T* above, const T* centre, const T* below, int width, int count, T* out) {
+    const auto columnTent = [&](int left, int c, int right) {
+        return tent2D(tent(pixelAt(above, left), pixelAt(above, c), pixelAt(above, right)),
+                      tent(pixelAt(centre, left), pixelAt(centre, c), pixelAt(centre, right)),
+                      tent(pixelAt(below, left), pixelAt(below, c), pixelAt(below, right)));
+    };
     const auto clamped = [&](int x) {
-        const int c = 2 * x, left = c > 0 ? c - 1 : 0, right = c + 1 < width ? c + 1 : width - 1;
-        return tent2D(tent(above[left], above[c], above[right]), tent(centre[left], centre[c], centre[right]),
-                      tent(below[left], below[c], below[right]));
+        const int c = 2 * x;
+        return columnTent(c > 0 ? c - 1 : 0, c, c + 1 < width ? c + 1 : width - 1);
     };
     // Columns 2x − 1 and 2x + 1 lie inside the rows for x from 1 to (width − 2) / 2.
     const int interiorEnd = std::min(count, (width - 2) / 2 + 1);
-    if (count > 0) gpu::storeAt(out, 0, clamped(0));
-    for (int x = 1; x < interiorEnd; ++x) {
-        const int c = 2 * x;
-        gpu::storeAt(out, static_cast<size_t>(x),
-                     tent2D(tent(above[c - 1], above[c], above[c + 1]), tent(centre[c - 1], centre[c], centre[c + 1]),
-                            tent(below[c - 1], below[c], below[c + 1])));
-    }
-    for (int x = std::max(interiorEnd, 1); x < count; ++x) gpu::storeAt(out, static_cast<size_t>(x), clamped(x));
+    if (count > 0) storePixelAt(out, 0, clamped(0));
+    for (int x = 1; x < interiorEnd; ++x) storePixelAt(out, x, columnTent(2 * x - 1, 2 * x, 2 * x + 1));
+    for (int x = std::max(interiorEnd, 1); x < count; ++x) storePixelAt(out, x, clamped(x));
 }
 
 /// A destination row of the double-resolution step from source rows s0 (its
@@ -362,8 +409,15 @@ void runHalfResUp(gpu::Stream stream, const gpu::Texture<T>& source, const Write
                 const bool lower = y % 2 == 1 || y >= 2 * source.height;
                 const T* s0 = source.handle + static_cast<size_t>(s) * source.width;
                 const T* s1 = source.handle + static_cast<size_t>(std::min(s + 1, source.height - 1)) * source.width;
-                gaussian_cpu::upsampleRow(s0, s1, lower, source.width, width, row);
-                gaussian_cpu::writeRow(write, y, width, row);
+                if constexpr (std::is_same_v<Write, PixelWrite<T>>) {
+                    // A plain write: straight into the image's row.
+                    const gpu::Surface<T>& image = write.image;
+                    gaussian_cpu::upsampleRow(s0, s1, lower, source.width, width,
+                                              image.handle + static_cast<size_t>(y) * image.width);
+                } else {
+                    gaussian_cpu::upsampleRow(s0, s1, lower, source.width, width, row);
+                    gaussian_cpu::writeRow(write, y, width, row);
+                }
             }
         });
     });
