@@ -46,49 +46,43 @@ struct PixelPlanes {
 /// Sixteen floats as one vector (GCC and Clang vector extension).
 using Lanes16 = float __attribute__((vector_size(64)));
 
-/// The sixteen pixels at `pixels` (x, y, z, w each) into planes: two rounds of
-/// two-vector shuffles, a 4 × 4 transpose of 4-float blocks.
-[[gnu::always_inline]] inline void toPlanes(const float* pixels, PixelPlanes& planes) {
-    Lanes16 p0, p1, p2, p3;
-    std::memcpy(&p0, pixels, sizeof p0);
-    std::memcpy(&p1, pixels + 16, sizeof p1);
-    std::memcpy(&p2, pixels + 32, sizeof p2);
-    std::memcpy(&p3, pixels + 48, sizeof p3);
-    // x and y of pixels 0-7 (8-15), z and w of pixels 0-7 (8-15).
-    const Lanes16 xy0 = __builtin_shufflevector(p0, p1, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
-    const Lanes16 zw0 = __builtin_shufflevector(p0, p1, 2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
-    const Lanes16 xy1 = __builtin_shufflevector(p2, p3, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
-    const Lanes16 zw1 = __builtin_shufflevector(p2, p3, 2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
-    const Lanes16 x = __builtin_shufflevector(xy0, xy1, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
-    const Lanes16 y = __builtin_shufflevector(xy0, xy1, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
-    const Lanes16 z = __builtin_shufflevector(zw0, zw1, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
-    const Lanes16 w = __builtin_shufflevector(zw0, zw1, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
-    std::memcpy(planes.x, &x, sizeof x);
-    std::memcpy(planes.y, &y, sizeof y);
-    std::memcpy(planes.z, &z, sizeof z);
-    std::memcpy(planes.w, &w, sizeof w);
+/// The indices of a two-vector shuffle.
+template <int... Index>
+struct Shuffle {};
+
+/// Four vectors of sixteen floats from `in` to `out` through two rounds of
+/// two-vector shuffles: (in0, in1) and (in2, in3) by the first pair of
+/// shuffles into (a, b) and (c, d), then (a, c) and (b, d) by the second pair.
+template <int... A, int... B, int... C, int... D>
+[[gnu::always_inline]] inline void shuffleTwice(const float* const (&in)[4], float* const (&out)[4], Shuffle<A...>,
+                                                Shuffle<B...>, Shuffle<C...>, Shuffle<D...>) {
+    Lanes16 v[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&v[k], in[k], sizeof v[k]);
+    const Lanes16 a = __builtin_shufflevector(v[0], v[1], A...), b = __builtin_shufflevector(v[0], v[1], B...);
+    const Lanes16 c = __builtin_shufflevector(v[2], v[3], A...), d = __builtin_shufflevector(v[2], v[3], B...);
+    const Lanes16 result[4] = {__builtin_shufflevector(a, c, C...), __builtin_shufflevector(a, c, D...),
+                               __builtin_shufflevector(b, d, C...), __builtin_shufflevector(b, d, D...)};
+    for (int k = 0; k < 4; ++k) std::memcpy(out[k], &result[k], sizeof result[k]);
 }
 
-/// The planes back into sixteen pixels at `pixels`: the transpose of toPlanes.
+/// The sixteen pixels at `pixels` (x, y, z, w each) into planes: x and y, and
+/// z and w, of each eight pixels gathered, then the eights joined.
+[[gnu::always_inline]] inline void toPlanes(const float* pixels, PixelPlanes& planes) {
+    shuffleTwice({pixels, pixels + 16, pixels + 32, pixels + 48}, {planes.x, planes.y, planes.z, planes.w},
+                 Shuffle<0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29>{},
+                 Shuffle<2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31>{},
+                 Shuffle<0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23>{},
+                 Shuffle<8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31>{});
+}
+
+/// The planes back into sixteen pixels at `pixels`: x with y and z with w
+/// interleaved, then the pairs.
 [[gnu::always_inline]] inline void fromPlanes(const PixelPlanes& planes, float* pixels) {
-    Lanes16 x, y, z, w;
-    std::memcpy(&x, planes.x, sizeof x);
-    std::memcpy(&y, planes.y, sizeof y);
-    std::memcpy(&z, planes.z, sizeof z);
-    std::memcpy(&w, planes.w, sizeof w);
-    // x, y pairs and z, w pairs of pixels 0-7 and 8-15.
-    const Lanes16 xy0 = __builtin_shufflevector(x, y, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const Lanes16 xy1 = __builtin_shufflevector(x, y, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-    const Lanes16 zw0 = __builtin_shufflevector(z, w, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const Lanes16 zw1 = __builtin_shufflevector(z, w, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-    const Lanes16 p0 = __builtin_shufflevector(xy0, zw0, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
-    const Lanes16 p1 = __builtin_shufflevector(xy0, zw0, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31);
-    const Lanes16 p2 = __builtin_shufflevector(xy1, zw1, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
-    const Lanes16 p3 = __builtin_shufflevector(xy1, zw1, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31);
-    std::memcpy(pixels, &p0, sizeof p0);
-    std::memcpy(pixels + 16, &p1, sizeof p1);
-    std::memcpy(pixels + 32, &p2, sizeof p2);
-    std::memcpy(pixels + 48, &p3, sizeof p3);
+    shuffleTwice({planes.x, planes.y, planes.z, planes.w}, {pixels, pixels + 16, pixels + 32, pixels + 48},
+                 Shuffle<0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23>{},
+                 Shuffle<8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31>{},
+                 Shuffle<0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23>{},
+                 Shuffle<8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31>{});
 }
 
 /// Row y of an image held as packed rows, as floats.
