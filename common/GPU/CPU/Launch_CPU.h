@@ -113,13 +113,15 @@ TESSALINE_CPU_DISPATCHED void runMapRows(const PixelMap<Map, Output, First, Seco
     const int chunked = width - width % kPixels;
     for (int y = begin; y < end; ++y) {
         const float* first = rowFloats(local.first, y);
+        const float* second = nullptr;
+        if constexpr (kTwoInputs) second = rowFloats(local.second, y);
         float* output = rowFloats(local.output, y);
         for (int x0 = 0; x0 < chunked; x0 += kPixels) {
             PixelPlanes a, b, result;
             toPlanes(first + 4 * x0, a);
-            if constexpr (kTwoInputs) toPlanes(rowFloats(local.second, y) + 4 * x0, b);
-            const PixelPlanes& second = kTwoInputs ? b : a;
-            for (int i = 0; i < kPixels; ++i) result.set(i, local.apply(x0 + i, y, a.pixel(i), second.pixel(i)));
+            if constexpr (kTwoInputs) toPlanes(second + 4 * x0, b);
+            const PixelPlanes& secondPlanes = kTwoInputs ? b : a;
+            for (int i = 0; i < kPixels; ++i) result.set(i, local.apply(x0 + i, y, a.pixel(i), secondPlanes.pixel(i)));
             fromPlanes(result, output + 4 * x0);
         }
         for (int x = chunked; x < width; ++x) local(x, y);

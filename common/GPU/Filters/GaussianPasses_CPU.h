@@ -401,16 +401,20 @@ template <class T, class Write>
 void runHalfResUp(gpu::Stream stream, const gpu::Texture<T>& source, const Write& write) {
     gpu::launchWork(stream, [source, write] {
         const int width = write.width(), height = write.height();
+        // A plain write takes the rows straight into its image; a fused one
+        // through a row of the thread.
+        constexpr bool kPlainWrite = std::is_same_v<Write, PixelWrite<T>>;
         gpu::cpu::parallelRows(height, [&](int begin, int end) {
-            T* row = gaussian_cpu::threadMemory<T, gaussian_cpu::Use::StepRows>(static_cast<size_t>(width));
+            T* const row = kPlainWrite
+                               ? nullptr
+                               : gaussian_cpu::threadMemory<T, gaussian_cpu::Use::StepRows>(static_cast<size_t>(width));
             for (int y = begin; y < end; ++y) {
                 // Rows 2s and 2s + 1 come from source row s; a last odd row from the last source row.
                 const int s = std::min(y / 2, source.height - 1);
                 const bool lower = y % 2 == 1 || y >= 2 * source.height;
                 const T* s0 = source.handle + static_cast<size_t>(s) * source.width;
                 const T* s1 = source.handle + static_cast<size_t>(std::min(s + 1, source.height - 1)) * source.width;
-                if constexpr (std::is_same_v<Write, PixelWrite<T>>) {
-                    // A plain write: straight into the image's row.
+                if constexpr (kPlainWrite) {
                     const gpu::Surface<T>& image = write.image;
                     gaussian_cpu::upsampleRow(s0, s1, lower, source.width, width,
                                               image.handle + static_cast<size_t>(y) * image.width);
