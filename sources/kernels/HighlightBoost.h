@@ -33,11 +33,13 @@ TESSALINE_HD float unboostHighlight(float y, const HighlightBoost& b) {
     const float target = y - b.pivot;
     float d = target / (1.f + b.k / 0.186f);
     for (int step = 0; step < 5; ++step) {
+        // With q = d² + 0.093, the step f / f' for f = d + k · d² / q − target and
+        // f' = 1 + 0.186 · k · d / q² is q · (q · (d − target) + k · d²) / (q² +
+        // 0.186 · k · d): one division instead of two. (Code values stay far
+        // below where q² would overflow.)
         const float d2 = d * d;
-        const float denominator = d2 + 0.093f;
-        const float f = d + b.k * d2 / denominator - target;
-        const float slope = 1.f + 2.f * b.k * 0.093f * d / (denominator * denominator);
-        d -= f / slope;
+        const float q = d2 + 0.093f;
+        d -= q * (q * (d - target) + b.k * d2) / (q * q + 0.186f * b.k * d);
     }
     return select(y > b.pivot, b.pivot + d, y);
 }

@@ -117,54 +117,79 @@ TESSALINE_HD F smallIntToFloat(const I& i) {
     return std::bit_cast<F>(i + 0x4B400000) - 12582912.f;
 }
 
+/// 2^x as p · 2^n: n the integer nearest x, p = 2^(x − n).
 template <class F, class I>
-TESSALINE_HD F exp2Approx(const F& x) {
-    // Outside [-126, 128) the result is 0 (denormals flush), +inf or the NaN itself,
-    // chosen at the end; meanwhile x is clamped so that 2^n stays representable.
-    // (Clamped with two selects rather than one on a combined range mask: a
-    // mask made of two comparisons stops GCC vectorising a loop that chains
-    // logarithms and exponentials, such as the gamut compression's.)
-    const F xr = select(x < -126.f, splat<F>(-126.f), select(x < 128.f, x, splat<F>(128.f)));
-    // x = n + f with n the nearest integer: adding 1.5 · 2^23 rounds to an integer.
-    const F shifted = xr + 12582912.f;
-    const I n = std::bit_cast<I>(shifted) - 0x4B400000;
-    const F f = xr - (shifted - 12582912.f);
+struct Exp2Parts {
+    F p;
+    I n;
+};
+template <class F, class I>
+TESSALINE_HD Exp2Parts<F, I> exp2Parts(const F& x) {
+    // Adding 1.5 · 2^23 rounds x to an integer.
+    const F shifted = x + 12582912.f;
+    const F f = x - (shifted - 12582912.f);
     // 2^f on |f| <= 1/2: near-minimax polynomial of degree 6 (error below 2e-9),
     // evaluated in Estrin's scheme to keep the dependency chain short.
     const F f2 = f * f;
     const F p = (1.f + 6.93147207e-01f * f) + f2 * (2.40226509e-01f + 5.55032723e-02f * f) +
                 (f2 * f2) * ((9.61805668e-03f + 1.34004282e-03f * f) + f2 * 1.54614447e-04f);
-    // 2^n as two normal factors, so that n = -126 and n = 128 both stay representable.
-    const I n1 = n >> 1;
-    const I n2 = n - n1;
-    const F result = p * std::bit_cast<F>((n1 + 127) << 23) * std::bit_cast<F>((n2 + 127) << 23);
+    return {p, std::bit_cast<I>(shifted) - 0x4B400000};
+}
+
+/// 2^x for x in [-126, 127]: every case but the special ones.
+template <class F, class I>
+TESSALINE_HD F exp2Normal(const F& x) {
+    const Exp2Parts<F, I> parts = exp2Parts<F, I>(x);
+    return parts.p * std::bit_cast<F>((parts.n + 127) << 23);
+}
+
+template <class F, class I>
+TESSALINE_HD F exp2Approx(const F& x) {
+    // Outside [-126, 128) the result is 0 (denormals flush), +inf or the NaN itself:
+    // x is clamped so that 2^n stays representable (at 128 the product
+    // overflows to +inf), then the rest chosen at the end. (Clamped with two
+    // selects rather than one on a combined range mask: a mask made of two
+    // comparisons stops GCC vectorising a loop that chains logarithms and
+    // exponentials, such as the gamut compression's.)
+    const Exp2Parts<F, I> parts =
+        exp2Parts<F, I>(select(x < -126.f, splat<F>(-126.f), select(x < 128.f, x, splat<F>(128.f))));
+    // 2^n as two normal factors, so that n = -126 and n = 128 both stay
+    // representable (2^128 overflows to +inf in the product, as it should).
+    const I n1 = parts.n >> 1;
+    const I n2 = parts.n - n1;
+    const F result = parts.p * std::bit_cast<F>((n1 + 127) << 23) * std::bit_cast<F>((n2 + 127) << 23);
     // The special cases one after the other: chained this way, GCC vectorises
     // loops that feed a logarithm into the exponential.
-    F r = select(x >= 128.f, splat<F>(std::numeric_limits<float>::infinity()), result);
-    r = select(x < -126.f, splat<F>(0.f), r);
+    const F r = select(x < -126.f, splat<F>(0.f), result);
     return select(x != x, x, r);
+}
+
+/// log2(x) for x a positive normal float: every case but the special ones.
+template <class F, class I>
+TESSALINE_HD F log2Normal(const F& x) {
+    const I bits = std::bit_cast<I>(x);
+    // x = m · 2^e with m in [sqrt(1/2), sqrt(2)).
+    const F mantissa = std::bit_cast<F>((bits & 0x007FFFFF) | 0x3F800000);
+    const auto halve = mantissa > 1.41421356f;
+    const F u = select(halve, mantissa * 0.5f, mantissa) - 1.f;
+    const F e = smallIntToFloat<F, I>((bits >> 23) - 127) + select(halve, splat<F>(1.f), splat<F>(0.f));
+    // log2(1 + u) = u · P(u) with P near-minimax of degree 7 on the reduced
+    // range (error below 5e-8), in Estrin's scheme: no division, so that the
+    // loops it sits in stay on the multiply-add units.
+    const F u2 = u * u;
+    const F u4 = u2 * u2;
+    const F p = ((1.44269478f + -0.721357167f * u) + u2 * (0.480939448f + -0.360087216f * u)) +
+                u4 * ((0.286707461f + -0.250069052f * u) + u2 * (0.236890435f + -0.145744503f * u));
+    return e + u * p;
 }
 
 template <class F, class I>
 TESSALINE_HD F log2Approx(const F& x) {
     const I bits = std::bit_cast<I>(x);
     const I exponentBits = (bits >> 23) & 0xFF;
-    // x = m · 2^e with m in [sqrt(1/2), sqrt(2)).
-    const F mantissa = std::bit_cast<F>((bits & 0x007FFFFF) | 0x3F800000);
-    const auto halve = mantissa > 1.41421356f;
-    const F u = select(halve, mantissa * 0.5f, mantissa) - 1.f;
-    const F e = smallIntToFloat<F, I>(exponentBits - 127) + select(halve, splat<F>(1.f), splat<F>(0.f));
-    // log2(1 + u) = u · P(u) with P near-minimax of degree 8 on the reduced
-    // range (error below 7e-9), in Estrin's scheme: no division, so that the
-    // loops it sits in stay on the multiply-add units.
-    const F u2 = u * u;
-    const F u4 = u2 * u2;
-    const F p =
-        ((1.44269490f + -0.721347153f * u) + u2 * (0.480922520f + -0.360721171f * u)) +
-        u4 * (((0.287656754f + -0.238519728f * u) + u2 * (0.217378855f + -0.210301206f * u)) + u4 * 0.125411242f);
     // +inf and NaN give themselves, negatives NaN, zero and denormals (flushed
     // to zero) -inf: chained selects, as in exp2Approx.
-    F r = select(exponentBits == 0xFF, x, e + u * p);
+    F r = select(exponentBits == 0xFF, x, log2Normal<F, I>(x));
     r = select(bits < 0, splat<F>(std::numeric_limits<float>::quiet_NaN()), r);
     return select(exponentBits == 0, splat<F>(-std::numeric_limits<float>::infinity()), r);
 }
@@ -201,5 +226,32 @@ TESSALINE_HD Rgb fastExp2(const Rgb& x) { return {fastExp2(x.r), fastExp2(x.g), 
 
 /// fastLog2 in every lane.
 TESSALINE_HD Rgb fastLog2(const Rgb& x) { return {fastLog2(x.r), fastLog2(x.g), fastLog2(x.b)}; }
+
+/// fastExp2 for x in [-126, 127], where 2^x is a normal float: none of the
+/// checks for the cases outside.
+TESSALINE_HD float fastExp2Normal(float x) {
+#if defined(__CUDA_ARCH__)
+    return fastExp2(x);
+#else
+    return detail::exp2Normal<float, int32_t>(x);
+#endif
+}
+
+/// fastLog2 for x a positive normal float (neither zero, denormal, infinite
+/// nor NaN): none of the checks for the other cases.
+TESSALINE_HD float fastLog2Normal(float x) {
+#if defined(__CUDA_ARCH__)
+    return fastLog2(x);
+#else
+    return detail::log2Normal<float, int32_t>(x);
+#endif
+}
+
+TESSALINE_HD Rgb fastExp2Normal(const Rgb& x) {
+    return {fastExp2Normal(x.r), fastExp2Normal(x.g), fastExp2Normal(x.b)};
+}
+TESSALINE_HD Rgb fastLog2Normal(const Rgb& x) {
+    return {fastLog2Normal(x.r), fastLog2Normal(x.g), fastLog2Normal(x.b)};
+}
 
 } // namespace PAVO

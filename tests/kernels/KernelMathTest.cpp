@@ -35,6 +35,14 @@ TEST(FastMath, Log2IsWithinTwoToTheMinus22) {
     }
 }
 
+TEST(FastMath, NormalRangeVariantsGiveTheSameValues) {
+    for (double x = -126.0; x <= 127.0; x += 0.00731) {
+        const float f = static_cast<float>(x), y = static_cast<float>(std::exp2(x));
+        ASSERT_EQ(fastExp2Normal(f), fastExp2(f)) << "exp2(" << f << ")";
+        ASSERT_EQ(fastLog2Normal(y), fastLog2(y)) << "log2(" << y << ")";
+    }
+}
+
 struct SpecialCase {
     float x, expected;
 };

@@ -10,6 +10,7 @@
 #include "common/GPU/PixelMap.h"
 #include "common/GPU/Runtime.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -102,29 +103,43 @@ concept PackedRows = requires(const Image& image) {
     rowFloats(image, 0);
 };
 
-/// A pixel map's rows, sixteen pixels at a time through planes; the pixels of
-/// a row beyond its last sixteen, one at a time.
+/// Pixels x0 .. x0 + count − 1 of row y of `map` (a PixelMap or a MapWrite)
+/// into `output`: input k's pixels from `inputs[k]` (floats of pixel x0 on),
+/// sixteen pixels at a time through planes, the rest one at a time. Each
+/// pixel's inputs are read before it is written, so the output may be an input.
+template <class Map>
+[[gnu::always_inline]] inline void mapSpan(const Map& map, int x0, int y, int count,
+                                           const std::array<const float*, Map::kInputs>& inputs, float* output) {
+    constexpr int kInputs = Map::kInputs, kPixels = PixelPlanes::kPixels;
+    const int chunked = count - count % kPixels;
+    for (int c = 0; c < chunked; c += kPixels) {
+        PixelPlanes in[kInputs], result;
+        for (int k = 0; k < kInputs; ++k) toPlanes(inputs[k] + 4 * c, in[k]);
+        for (int i = 0; i < kPixels; ++i) {
+            float4 pixels[kInputs];
+            for (int k = 0; k < kInputs; ++k) pixels[k] = in[k].pixel(i);
+            result.set(i, map.apply(x0 + c + i, y, pixels));
+        }
+        fromPlanes(result, output + 4 * c);
+    }
+    for (int i = chunked; i < count; ++i) {
+        float4 pixels[kInputs];
+        for (int k = 0; k < kInputs; ++k) std::memcpy(&pixels[k], inputs[k] + 4 * i, sizeof pixels[k]);
+        const float4 value = map.apply(x0 + i, y, pixels);
+        std::memcpy(output + 4 * i, &value, sizeof value);
+    }
+}
+
+/// A pixel map's rows, through mapSpan.
 template <class Map, class Output, class First, class Second>
 TESSALINE_CPU_DISPATCHED void runMapRows(const PixelMap<Map, Output, First, Second>& kernel, int width, int begin,
                                          int end) {
-    constexpr bool kTwoInputs = !std::is_same_v<Second, NoInput>;
-    constexpr int kPixels = PixelPlanes::kPixels;
-    const PixelMap<Map, Output, First, Second> local = kernel;
-    const int chunked = width - width % kPixels;
+    using Kernel = PixelMap<Map, Output, First, Second>;
+    const Kernel local = kernel;
     for (int y = begin; y < end; ++y) {
-        const float* first = rowFloats(local.first, y);
-        const float* second = nullptr;
-        if constexpr (kTwoInputs) second = rowFloats(local.second, y);
-        float* output = rowFloats(local.output, y);
-        for (int x0 = 0; x0 < chunked; x0 += kPixels) {
-            PixelPlanes a, b, result;
-            toPlanes(first + 4 * x0, a);
-            if constexpr (kTwoInputs) toPlanes(second + 4 * x0, b);
-            const PixelPlanes& secondPlanes = kTwoInputs ? b : a;
-            for (int i = 0; i < kPixels; ++i) result.set(i, local.apply(x0 + i, y, a.pixel(i), secondPlanes.pixel(i)));
-            fromPlanes(result, output + 4 * x0);
-        }
-        for (int x = chunked; x < width; ++x) local(x, y);
+        std::array<const float*, Kernel::kInputs> inputs{rowFloats(local.first, y)};
+        if constexpr (Kernel::kInputs == 2) inputs[1] = rowFloats(local.second, y);
+        mapSpan(local, 0, y, width, inputs, rowFloats(local.output, y));
     }
 }
 

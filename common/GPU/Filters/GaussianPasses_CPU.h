@@ -18,6 +18,7 @@
 #include "common/GPU/TexSurf.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -69,7 +70,7 @@ constexpr int floatsOf() {
 }
 
 /// The uses of a thread's memory in the passes, each with memory of its own.
-enum class Use { MadeRows, Transposed, Sums, PairSums, StepRows };
+enum class Use { MadeRows, Transposed, Sums, PairSums, StepRows, MapValues };
 
 /// At least `count` elements of the calling thread's memory for `U`, kept for
 /// its next pass: fresh memory of this size would come from the system and
@@ -117,10 +118,37 @@ inline float4* plainRun(const WriteStore<float4, PixelWrite<float4>>& store) {
     return image.handle + static_cast<size_t>(store.row) * static_cast<size_t>(image.width) + store.x0;
 }
 
+template <class Write>
+inline constexpr bool kIsMapWrite = false;
+template <class Map, class Output, class First, class Second>
+inline constexpr bool kIsMapWrite<gpu::MapWrite<Map, Output, First, Second>> = true;
+template <class Store>
+inline constexpr bool kStoresInMapWrite = false;
+template <class Write>
+inline constexpr bool kStoresInMapWrite<WriteStore<float4, Write>> = kIsMapWrite<Write>;
+
+/// Hands `count` values (`values`, thread memory) to a map write as pixels x0
+/// on of row y: its images' rows are read and written directly.
+template <class Write>
+[[gnu::always_inline]] inline void mapValues(const Write& write, int x0, int y, int count, const float4* values) {
+    using gpu::detail::rowFloats;
+    // A copy of its own, as in a kernel launch (runRowsOneByOne).
+    const Write local = write;
+    std::array<const float*, Write::kInputs> inputs{reinterpret_cast<const float*>(values),
+                                                    rowFloats(local.first, y) + 4 * x0};
+    if constexpr (Write::kInputs == 3) inputs[2] = rowFloats(local.second, y) + 4 * x0;
+    gpu::detail::mapSpan(local, x0, y, count, inputs, rowFloats(local.output, y) + 4 * x0);
+}
+
 /// store(i, normalised sum i) for i in [0, count), sum i at sums[i·SumStride].
 template <int SumStride, class T, class Store>
 TESSALINE_CPU_DISPATCHED void normalisePixels(const T* sums, int count, float weightSum, const Store& store) {
-    if constexpr (requires { plainRun(store); }) {
+    if constexpr (kStoresInMapWrite<Store> && SumStride == 1) {
+        // The values normalised into a run of the thread, then mapped.
+        float4* values = threadMemory<float4, Use::MapValues>(static_cast<size_t>(count));
+        normalisePixels<1>(sums, count, weightSum, RunStore<float4>{values});
+        mapValues(store.write, store.x0, store.row, count, values);
+    } else if constexpr (requires { plainRun(store); }) {
         // gaussianResult a pixel at a time.
         float4* run = plainRun(store);
         const float inverse = 1.f / weightSum;
@@ -291,10 +319,14 @@ void verticalPass(const gpu::Texture<T>& source, const Write& write, const Gauss
 /// write(x, y, values[x]) for the row's width pixels.
 template <class T, class Write>
 TESSALINE_CPU_DISPATCHED void writeRow(const Write& write, int y, int width, const T* values) {
-    const Write local = write;
-    // As in normalisePixels: each pixel's write touches that pixel alone.
+    if constexpr (kIsMapWrite<Write>) {
+        mapValues(write, 0, y, width, values);
+    } else {
+        const Write local = write;
+        // As in normalisePixels: each pixel's write touches that pixel alone.
 #pragma GCC ivdep
-    for (int x = 0; x < width; ++x) local(x, y, values[x]);
+        for (int x = 0; x < width; ++x) local(x, y, values[x]);
+    }
 }
 
 /// Pixel x of a row as the row steps compute with it: a four-channel pixel

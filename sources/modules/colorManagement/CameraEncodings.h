@@ -267,8 +267,13 @@ TESSALINE_HD Rgb compressGamut(const Rgb& c) {
     // the scales' reciprocals (constants).
     const Rgb d = (ach - c) * (1.f / magnitude);
     const Rgb n = (d - thr) * makeRgb(1.f / SCALE_CYAN, 1.f / SCALE_MAGENTA, 1.f / SCALE_YELLOW);
-    const Rgb inversePower = fastExp2(-PWR * fastLog2(n));
-    const Rgb compressed = thr + scale * fastExp2((-1.f / PWR) * fastLog2(1.f + inversePower));
+    // The curve is flat in float below n = 2^-100 and above 2^100 (thr and
+    // thr + scale): n is kept between them (NaN at the low end, its channel
+    // kept below), so the logarithms and exponentials stay among normal floats
+    // and need none of their special cases.
+    const Rgb bounded = select(n > 0x1p-100f, select(n < 0x1p100f, n, splat<Rgb>(0x1p100f)), splat<Rgb>(0x1p-100f));
+    const Rgb inversePower = fastExp2Normal(-PWR * fastLog2Normal(bounded));
+    const Rgb compressed = thr + scale * fastExp2Normal((-1.f / PWR) * fastLog2Normal(1.f + inversePower));
     const Rgb result = select(d >= thr, ach - compressed * magnitude, c);
     return select(splat<Rgb>(ach) == 0.f, splat<Rgb>(ach), result);
 }

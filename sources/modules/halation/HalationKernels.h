@@ -6,6 +6,7 @@
 // read, and the two steps are the writes of the two blurs, so that the blurs
 // are the stage's only passes over the frame.
 
+#include "common/GPU/PixelMap.h"
 #include "kernels/HighlightBoost.h"
 
 namespace PAVO {
@@ -19,6 +20,12 @@ struct HalationParams {
     float protectSharpness; ///< s = 60 × protect midtones
 };
 
+/// Linear light of an ACEScct pixel of the frame: boosted above the pivot
+/// and decoded.
+TESSALINE_DEVICE Rgb halationLinear(const float4& code, const HighlightBoost& boost) {
+    return decodeCurve(boostHighlights(rgbOf(code), boost), ACESCCT_CURVES.decode);
+}
+
 /// The frame halation blurs, at pixel (x, y) of the ACEScct working image:
 /// boosted above the pivot and decoded to linear light. As a blur's read, the
 /// frame with alpha 1.
@@ -26,10 +33,9 @@ struct HalationFrame {
     gpu::Surface<float4> working;
     HighlightBoost boost;
 
-    TESSALINE_DEVICE Rgb linear(int x, int y) const {
-        return decodeCurve(boostHighlights(rgbOf(working.read(x, y)), boost), ACESCCT_CURVES.decode);
+    TESSALINE_DEVICE float4 operator()(int x, int y) const {
+        return withAlpha(halationLinear(working.read(x, y), boost), 1.f);
     }
-    TESSALINE_DEVICE float4 operator()(int x, int y) const { return withAlpha(linear(x, y), 1.f); }
     TESSALINE_HD int width() const { return working.width; }
     TESSALINE_HD int height() const { return working.height; }
 };
@@ -41,27 +47,23 @@ TESSALINE_HD float softplus(float t) {
     return (t > 0.f ? t : 0.f) + kLn2 * fastLog2(1.f + fastExp2(-magnitude * kLog2E));
 }
 
-/// The spread blur's write, the halo: d = max(0, blurred − frame) per channel;
-/// with `Protect`, low levels are crushed towards d^e: exp(e · ln d −
-/// softplus(s · ln d) / 60). Alpha 1.
+/// The halo from the spread blur of the frame and the frame itself (ACEScct):
+/// d = max(0, blurred − frame) per channel; with `Protect`, low levels are
+/// crushed towards d^e: exp(e · ln d − softplus(s · ln d) / 60). Alpha 1.
 template <bool Protect>
-struct k_halationModule_PartOne {
-    HalationFrame frame;
-    gpu::Surface<float4> halo;
+struct HaloOfSpread {
+    HighlightBoost boost;
     float protectPower;
     float protectSharpness;
 
-    TESSALINE_DEVICE void operator()(int x, int y, const float4& blurred) const {
-        const Rgb light = rgbOf(blurred) - frame.linear(x, y);
+    TESSALINE_DEVICE float4 operator()(int, int, const float4& blurred, const float4& code) const {
+        const Rgb light = rgbOf(blurred) - halationLinear(code, boost);
         const Rgb d = select(light > 0.f, light, splat<Rgb>(0.f));
-        if constexpr (Protect) {
-            halo.write(x, y, withAlpha(makeRgb(shape(red(d)), shape(green(d)), shape(blue(d))), 1.f));
-        } else {
-            halo.write(x, y, withAlpha(d, 1.f));
-        }
+        if constexpr (Protect)
+            return withAlpha(makeRgb(shape(red(d)), shape(green(d)), shape(blue(d))), 1.f);
+        else
+            return withAlpha(d, 1.f);
     }
-    TESSALINE_HD int width() const { return halo.width; }
-    TESSALINE_HD int height() const { return halo.height; }
 
 private:
     TESSALINE_DEVICE float shape(float d) const {
@@ -72,27 +74,36 @@ private:
     }
 };
 
-/// The soft blur's write: the tinted halo added to the frame (or shown alone
-/// with `ShowSelection`), encoded to ACEScct into the working image and the
-/// highlight boost undone; alpha 1.
+/// The spread blur's write: its halo (HaloOfSpread) of the working image into
+/// the halo image.
+template <bool Protect>
+using k_halationModule_PartOne = gpu::MapWrite<HaloOfSpread<Protect>, gpu::Surface<float4>, gpu::Surface<float4>>;
+
+/// The working image's new pixel (ACEScct) from the soft blur of the halo,
+/// the halo and the working image's pixel: the tinted halo added to the frame
+/// (or shown alone with `ShowSelection`), encoded and the highlight boost
+/// undone; alpha 1.
 template <bool ShowSelection>
-struct k_halationModule_PartTwo {
-    HalationFrame frame;
-    gpu::Surface<float4> halo;
+struct HaloAdded {
     HalationParams params;
 
-    TESSALINE_DEVICE void operator()(int x, int y, const float4& blurredHalo) const {
-        const Rgb a = rgbOf(halo.read(x, y)), c = rgbOf(blurredHalo);
+    TESSALINE_DEVICE float4 operator()(int, int, const float4& blurredHalo, const float4& halo,
+                                       const float4& code) const {
+        const Rgb a = rgbOf(halo), c = rgbOf(blurredHalo);
         const Rgb h = select(a >= c, a, c);
         const Rgb tinted = params.tint * encodeCurve(h, ACESCCT_CURVES.encode);
         const Rgb light = decodeCurve(tinted, ACESCCT_CURVES.decode);
         const Rgb q = params.blend * select(light > 0.f, light, splat<Rgb>(0.f));
-        const Rgb o = ShowSelection ? q : frame.linear(x, y) + q;
+        const Rgb o = ShowSelection ? q : halationLinear(code, params.boost) + q;
         const Rgb encoded = encodeCurve(o, ACESCCT_CURVES.encode);
-        frame.working.write(x, y, withAlpha(unboostHighlights(encoded, params.boost), 1.f));
+        return withAlpha(unboostHighlights(encoded, params.boost), 1.f);
     }
-    TESSALINE_HD int width() const { return halo.width; }
-    TESSALINE_HD int height() const { return halo.height; }
 };
+
+/// The soft blur's write: HaloAdded of the halo and the working image into the
+/// working image.
+template <bool ShowSelection>
+using k_halationModule_PartTwo =
+    gpu::MapWrite<HaloAdded<ShowSelection>, gpu::Surface<float4>, gpu::Surface<float4>, gpu::Surface<float4>>;
 
 } // namespace PAVO

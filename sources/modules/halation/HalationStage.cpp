@@ -12,8 +12,9 @@ constexpr float kUnshapedProtect = 0.00001f;
 template <bool ShowSelection>
 void addHalo(const StageRun& run, const GaussianFilter& softBlur, const HalationFrame& frame, const TexSurf& halo,
              const HalationParams& params) {
-    softBlur.applyFused<float4>(run.stream, TexelRead<float4>{halo.texture<float4>()},
-                                k_halationModule_PartTwo<ShowSelection>{frame, halo.surface<float4>(), params});
+    softBlur.applyFused<float4>(
+        run.stream, TexelRead<float4>{halo.texture<float4>()},
+        k_halationModule_PartTwo<ShowSelection>{{params}, frame.working, halo.surface<float4>(), frame.working});
 }
 } // namespace
 
@@ -24,12 +25,16 @@ StageOutcome HalationStage::run(const StageRun& run, const HalationSettings& h) 
 
     // The spread blur of the boosted linear frame, its write the halo.
     if (h.midtonesProtect < kUnshapedProtect)
-        blurs_[0].applyFused<float4>(run.stream, frame,
-                                     k_halationModule_PartOne<false>{frame, halo.surface<float4>(), 0.f, 0.f});
+        blurs_[0].applyFused<float4>(
+            run.stream, frame,
+            k_halationModule_PartOne<false>{{params.boost, 0.f, 0.f}, halo.surface<float4>(), frame.working, {}});
     else
-        blurs_[0].applyFused<float4>(run.stream, frame,
-                                     k_halationModule_PartOne<true>{frame, halo.surface<float4>(), params.protectPower,
-                                                                    params.protectSharpness});
+        blurs_[0].applyFused<float4>(
+            run.stream, frame,
+            k_halationModule_PartOne<true>{{params.boost, params.protectPower, params.protectSharpness},
+                                           halo.surface<float4>(),
+                                           frame.working,
+                                           {}});
     // The soft blur of the halo, its write the tinted halo into the frame.
     if (h.showSelection) {
         addHalo<true>(run, blurs_[1], frame, halo, params);

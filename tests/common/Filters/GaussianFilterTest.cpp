@@ -4,7 +4,9 @@
 #include "FilterTestImages.h"
 
 #include "common/GPU/Filters/GaussianFilter.h"
+#include "common/GPU/Filters/GaussianFilterApply.h"
 #include "common/GPU/Filters/GaussianPasses.h"
+#include "common/GPU/PixelMap.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,50 @@ double farReference(const std::vector<double>& line, int x, double sigma, int ra
             weightSum += g;
         }
     return sum / weightSum;
+}
+
+/// A map of a blurred value and two pixels in which every output channel
+/// takes other channels and the pixel's place.
+struct MixWithBlurred {
+    float4 operator()(int x, int y, const float4& v, const float4& a, const float4& b) const {
+        return make_float4(v.x + 2.f * a.y, v.y - b.z, v.z * a.x + float(x), v.w + b.x * float(y));
+    }
+};
+
+TEST(GaussianBlur, AMapWriteTakesEveryBlurredPixelWithTheSamePixelsOfItsImages) {
+    // Widths off the sixteen-pixel chunks; σ 2 blurs at full size, σ 20 ends
+    // with the double-resolution step. The map writes over its second image.
+    for (const int width : {37, 16, 5})
+        for (const float sigma : {2.f, 20.f}) {
+            SpatialFilterPool pool(0);
+            const int height = 9;
+            TexSurf source(0, width, height, 4), blurred(0, width, height, 4), first(0, width, height, 4),
+                second(0, width, height, 4);
+            fill<float4>(source, pattern);
+            fill<float4>(first, [](int x, int y, int c) { return pattern(y, x, c) - 0.5f; });
+            fill<float4>(second, [](int x, int y, int c) { return 0.25f * pattern(x + 3, y, 3 - c); });
+            const TexSurf before(0, width, height, 4);
+            fill<float4>(before, [&](int x, int y, int c) { return at<float4>(second, x, y, c); });
+            const GaussianFilter blur(0, pool, width, height, sigma, 4);
+            blur.apply(nullptr, source, blurred);
+            blur.applyFused<float4>(
+                nullptr, PAVO::TexelRead<float4>{source.texture<float4>()},
+                PAVO::gpu::MapWrite<MixWithBlurred, PAVO::gpu::Surface<float4>, PAVO::gpu::Surface<float4>,
+                                    PAVO::gpu::Surface<float4>>{
+                    {}, second.surface<float4>(), first.surface<float4>(), second.surface<float4>()});
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const auto pixel = [&](const TexSurf& image) {
+                        return make_float4(at<float4>(image, x, y, 0), at<float4>(image, x, y, 1),
+                                           at<float4>(image, x, y, 2), at<float4>(image, x, y, 3));
+                    };
+                    const float4 expected = MixWithBlurred{}(x, y, pixel(blurred), pixel(first), pixel(before));
+                    const float want[4] = {expected.x, expected.y, expected.z, expected.w};
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_NEAR(at<float4>(second, x, y, c), want[c], 1e-5)
+                            << width << " σ " << sigma << ": " << x << "," << y << " channel " << c;
+                }
+        }
 }
 
 TEST(GaussianPasses, RadiiBeyondOneTileEndWithTheTailAtTheEdges) {
