@@ -18,33 +18,48 @@ namespace PAVO::gpu {
 /// The second input of a map that has only one.
 struct NoInput {};
 
-/// A map launched as a kernel: `Map` has `float4 operator()(int x, int y,
-/// const float4& first[, const float4& second]) const`; the inputs have
-/// `read(x, y)` and the output `write(x, y, value)`.
-template <class Map, class Output, class First, class Second = NoInput>
-struct PixelMap {
+/// A map of images: output(x, y) = map(x, y, values..., first(x, y)[,
+/// second(x, y)]), with `Values` values handed to it before the images' pixels
+/// (none for a kernel, one for a blur's write). `Map` has `float4
+/// operator()(int x, int y, const float4&...) const`; the inputs have `read(x,
+/// y)` and the output `write(x, y, value)`. The output may be one of the
+/// inputs: each pixel is read before it is written.
+template <int Values, class Map, class Output, class First, class Second>
+struct ImageMap {
     Map map;
     Output output;
     First first;
     Second second;
 
-    /// The pixels the map takes: one per input.
-    static constexpr int kInputs = std::is_same_v<Second, NoInput> ? 1 : 2;
+    /// The pixels the map takes: the values, then one per input image.
+    static constexpr int kInputs = Values + (std::is_same_v<Second, NoInput> ? 1 : 2);
 
-    /// The map of pixel (x, y) given its input pixels.
+    /// The map of pixel (x, y) given all its pixels.
     TESSALINE_DEVICE float4 apply(int x, int y, const float4 (&in)[kInputs]) const {
         if constexpr (kInputs == 1)
             return map(x, y, in[0]);
-        else
+        else if constexpr (kInputs == 2)
             return map(x, y, in[0], in[1]);
-    }
-    TESSALINE_DEVICE void operator()(int x, int y) const {
-        if constexpr (kInputs == 1)
-            output.write(x, y, map(x, y, first.read(x, y)));
         else
-            output.write(x, y, map(x, y, first.read(x, y), second.read(x, y)));
+            return map(x, y, in[0], in[1], in[2]);
     }
+    /// Pixel (x, y) made from `values` and the inputs' pixels.
+    template <class... Value>
+    TESSALINE_DEVICE void operator()(int x, int y, const Value&... values) const {
+        static_assert(sizeof...(Value) == Values);
+        if constexpr (std::is_same_v<Second, NoInput>)
+            output.write(x, y, map(x, y, values..., first.read(x, y)));
+        else
+            output.write(x, y, map(x, y, values..., first.read(x, y), second.read(x, y)));
+    }
+    TESSALINE_HD int width() const { return output.width; }
+    TESSALINE_HD int height() const { return output.height; }
 };
+
+/// A map launched as a kernel over the output: output(x, y) = map(x, y,
+/// first(x, y)[, second(x, y)]).
+template <class Map, class Output, class First, class Second = NoInput>
+using PixelMap = ImageMap<0, Map, Output, First, Second>;
 
 template <class Map, class Output, class First>
 PixelMap<Map, Output, First> pixelMap(const Map& map, const Output& output, const First& first) {
@@ -57,33 +72,8 @@ PixelMap<Map, Output, First, Second> pixelMap(const Map& map, const Output& outp
 }
 
 /// A blur's write (GaussianKernels.h) that is a map of the value handed to it:
-/// output(x, y) = map(x, y, value, first(x, y)[, second(x, y)]), `Map` as for
-/// PixelMap with the value before the images' pixels. The output may be one of
-/// the inputs: each pixel is read before it is written.
+/// output(x, y) = map(x, y, value, first(x, y)[, second(x, y)]).
 template <class Map, class Output, class First, class Second = NoInput>
-struct MapWrite {
-    Map map;
-    Output output;
-    First first;
-    Second second;
-
-    /// The pixels the map takes: the value, then one per image.
-    static constexpr int kInputs = std::is_same_v<Second, NoInput> ? 2 : 3;
-
-    TESSALINE_DEVICE float4 apply(int x, int y, const float4 (&in)[kInputs]) const {
-        if constexpr (kInputs == 2)
-            return map(x, y, in[0], in[1]);
-        else
-            return map(x, y, in[0], in[1], in[2]);
-    }
-    TESSALINE_DEVICE void operator()(int x, int y, const float4& value) const {
-        if constexpr (kInputs == 2)
-            output.write(x, y, map(x, y, value, first.read(x, y)));
-        else
-            output.write(x, y, map(x, y, value, first.read(x, y), second.read(x, y)));
-    }
-    TESSALINE_HD int width() const { return output.width; }
-    TESSALINE_HD int height() const { return output.height; }
-};
+using MapWrite = ImageMap<1, Map, Output, First, Second>;
 
 } // namespace PAVO::gpu
