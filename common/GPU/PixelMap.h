@@ -47,10 +47,13 @@ struct ImageMap {
     template <class... Value>
     TESSALINE_DEVICE void operator()(int x, int y, const Value&... values) const {
         static_assert(sizeof...(Value) == Values);
-        if constexpr (std::is_same_v<Second, NoInput>)
-            output.write(x, y, map(x, y, values..., first.read(x, y)));
-        else
-            output.write(x, y, map(x, y, values..., first.read(x, y), second.read(x, y)));
+        if constexpr (std::is_same_v<Second, NoInput>) {
+            const float4 in[kInputs] = {values..., first.read(x, y)};
+            output.write(x, y, apply(x, y, in));
+        } else {
+            const float4 in[kInputs] = {values..., first.read(x, y), second.read(x, y)};
+            output.write(x, y, apply(x, y, in));
+        }
     }
     TESSALINE_HD int width() const { return output.width; }
     TESSALINE_HD int height() const { return output.height; }

@@ -164,7 +164,8 @@ TESSALINE_HD F exp2Approx(const F& x) {
     return select(x != x, x, r);
 }
 
-/// log2(x) for x a positive normal float: every case but the special ones.
+/// log2(x) for x a positive normal float: every case but the special ones
+/// (for any other x a value of no meaning, which log2Approx replaces).
 template <class F, class I>
 TESSALINE_HD F log2Normal(const F& x) {
     const I bits = std::bit_cast<I>(x);
