@@ -34,6 +34,8 @@ namespace PAVO::gaussian_cpu {
 /// in the same order, whichever loop takes it.
 void convolveLinePair(const float* const* lines, std::ptrdiff_t offset, int count, const float* w, int reach,
                       float* out0, float* out1);
+/// Floats the widest line loop takes at once: blocks of columns are multiples of it.
+constexpr int kLineStepFloats = 32;
 
 // Floats of the transposed tile's lines: a tile holds this many floats of each
 // of its rows' pixels.
@@ -44,8 +46,6 @@ constexpr int kChunkPixels = 128;
 // Bytes the rows around a vertical output pair may fill: a quarter of a core's
 // L2 cache.
 constexpr int kColumnBlockBytes = 128 * 1024;
-// Floats of a vector of the line loop.
-constexpr int kPackFloats = 8;
 
 /// The near weights of a pass (offsets 0..nearReach) and their sum over both sides.
 struct NearWeights {
@@ -290,7 +290,7 @@ void verticalPass(const gpu::Texture<T>& source, const Write& write, const Gauss
     const int width = write.width(), height = write.height(), reach = taps.nearReach(), channels = floatsOf<T>();
     const int rowFloats = width * channels;
     const int budget = kColumnBlockBytes / static_cast<int>(sizeof(float)) / (2 * reach + 2);
-    const int blockFloats = std::max(2 * kPackFloats, budget / (2 * kPackFloats) * (2 * kPackFloats));
+    const int blockFloats = std::max(kLineStepFloats, budget / kLineStepFloats * kLineStepFloats);
     std::vector<const float*> clampedRows(height + 2 * reach + 2);
     for (int r = 0; r < static_cast<int>(clampedRows.size()); ++r)
         clampedRows[r] = reinterpret_cast<const float*>(source.handle) +
