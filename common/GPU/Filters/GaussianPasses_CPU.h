@@ -1,11 +1,12 @@
 #pragma once
 // The Gaussian passes on the CPU runtime. Both passes run the same loop over
 // "lines" of floats: out[k] = w0·L(0)[k] + Σ w_i (L(−i)[k] + L(i)[k]). For the
-// vertical pass the lines are image rows (clamped at the top and bottom),
-// taken a block of columns at a time so that the rows around an output row stay
-// in cache; for the horizontal pass they are the columns of a transposed tile
-// of rows (edge-padded). Either way the loop reads whole vectors of
-// neighbouring floats. Outputs are made two lines at a time: each line loaded
+// vertical pass the lines are rows of the intermediate image (clamped at the
+// top and bottom), taken a block of columns at a time so that the rows around
+// an output row stay in cache; for the horizontal pass they are the columns of
+// a transposed tile of rows (edge-padded). Either way the loop reads whole
+// vectors of neighbouring floats. Of a four-channel pixel the lines carry red,
+// green and blue only (the pass makes the fourth channel). Outputs are made two lines at a time: each line loaded
 // serves both, which halves the loads per tap. The half- and
 // double-resolution steps of large blurs work a row at a time, through rows of
 // the thread. That loop is built for each CPU variant of the runtime
@@ -37,9 +38,6 @@ void convolveLinePair(const float* const* lines, std::ptrdiff_t offset, int coun
 /// Floats the widest line loop takes at once: blocks of columns are multiples of it.
 constexpr int kLineStepFloats = 32;
 
-// Floats of the transposed tile's lines: a tile holds this many floats of each
-// of its rows' pixels.
-constexpr int kTileLineFloats = 32;
 // Pixels of one transposed chunk of the horizontal pass: its lines stay in the
 // L1 cache for small radii.
 constexpr int kChunkPixels = 128;
@@ -69,8 +67,56 @@ constexpr int floatsOf() {
     return static_cast<int>(sizeof(T) / sizeof(float));
 }
 
+/// Red, green and blue of a four-channel pixel: all the passes carry of it,
+/// since a four-channel pass writes 1 / weightSum as the fourth channel
+/// whatever it reads there. A quarter less to weigh, to store and to load.
+struct Colour {
+    float r, g, b;
+};
+inline Colour operator+(const Colour& a, const Colour& b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+inline Colour operator*(const Colour& c, float s) { return {c.r * s, c.g * s, c.b * s}; }
+
+/// What the passes carry of a pixel of T: Colour of a four-channel pixel, the
+/// pixel itself otherwise.
+template <class T>
+struct CarriedOf {
+    using type = T;
+};
+template <>
+struct CarriedOf<float4> {
+    using type = Colour;
+};
+template <class T>
+using Carried = typename CarriedOf<T>::type;
+
+inline Colour carried(const float4& p) { return {p.x, p.y, p.z}; }
+template <class T>
+const T& carried(const T& p) {
+    return p;
+}
+
+/// The pass result of Colour sums: gaussianResult of their pixel.
+inline float4 gaussianResult(const Colour& sum, float weightSum) {
+    const float r = 1.f / weightSum;
+    return make_float4(sum.r * r, sum.g * r, sum.b * r, r);
+}
+/// The normalised sum as a store of V takes it: a pixel of the blurred image
+/// (gaussianResult), or the carried channels of the intermediate image.
+template <class V, class S>
+V resultAs(const S& sum, float weightSum) {
+    if constexpr (std::is_same_v<V, S>)
+        return sum * (1.f / weightSum);
+    else
+        return gaussianResult(sum, weightSum);
+}
+
+/// Rows of a tile of the horizontal pass: its lines hold 32 or, for Colour,
+/// 48 floats (whole 16-float vectors).
+template <class T>
+constexpr int kTileRows = floatsOf<T>() == 1 ? 32 : 16;
+
 /// The uses of a thread's memory in the passes, each with memory of its own.
-enum class Use { MadeRows, Transposed, Sums, PairSums, StepRows, MapValues };
+enum class Use { MadeRows, Transposed, Sums, PairSums, StepRows, Results };
 
 /// At least `count` elements of the calling thread's memory for `U`, kept for
 /// its next pass: fresh memory of this size would come from the system and
@@ -82,18 +128,26 @@ T* threadMemory(size_t count) {
     return memory.data();
 }
 
+/// Pixel `index` of packed pixels, a channel at a time (gpu::storeAt).
+using gpu::storeAt;
+inline void storeAt(Colour* pixels, size_t index, const Colour& value) {
+    pixels[index].r = value.r;
+    pixels[index].g = value.g;
+    pixels[index].b = value.b;
+}
+
 /// Pixel i of a run of `target`.
 template <class T>
 struct RunStore {
+    using Value = T;
     T* target;
-    TESSALINE_DEVICE void operator()(int i, const T& value) const {
-        gpu::storeAt(target, static_cast<size_t>(i), value);
-    }
+    TESSALINE_DEVICE void operator()(int i, const T& value) const { storeAt(target, static_cast<size_t>(i), value); }
 };
 
 /// Pixel i of a run of row `row` from column x0 into a blur's write.
 template <class T, class Write>
 struct WriteStore {
+    using Value = T;
     Write write;
     int x0, row;
     TESSALINE_DEVICE void operator()(int i, const T& value) const { write(x0 + i, row, value); }
@@ -140,32 +194,46 @@ template <class Write>
     gpu::detail::mapSpan(local, x0, y, count, inputs, rowFloats(local.output, y) + 4 * x0);
 }
 
-/// store(i, normalised sum i) for i in [0, count), sum i at sums[i·SumStride].
-template <int SumStride, class T, class Store>
-TESSALINE_CPU_DISPATCHED void normalisePixels(const T* sums, int count, float weightSum, const Store& store) {
-    if constexpr (kStoresInMapWrite<Store> && SumStride == 1) {
-        // The values normalised into a run of the thread, then mapped.
-        float4* values = threadMemory<float4, Use::MapValues>(static_cast<size_t>(count));
-        normalisePixels<1>(sums, count, weightSum, RunStore<float4>{values});
+/// store(i, values[i]) for i in [0, count): values made into a run of the
+/// thread, mapped by a map write.
+template <class Store>
+TESSALINE_CPU_DISPATCHED void storeRun(const Store& store, int count, const float4* values) {
+    if constexpr (kStoresInMapWrite<Store>) {
         mapValues(store.write, store.x0, store.row, count, values);
-    } else if constexpr (requires { plainRun(store); }) {
-        // gaussianResult a pixel at a time.
-        float4* run = plainRun(store);
-        const float inverse = 1.f / weightSum;
-        for (int i = 0; i < count; ++i) {
-            PixelLanes pixel = lanesOf(sums[i * SumStride]) * inverse;
-            pixel[3] = inverse;
-            storeLanes(run + i, pixel);
-        }
     } else {
         // Copies of their own, as in a kernel launch: the store's values (image
         // pointers, scale factors) then cannot alias the pixels it writes.
         const Store local = store;
-        // Each pixel's store reads and writes that pixel alone, and the sums are
-        // the thread's own: no pixel depends on another, whatever images a fused
-        // write holds (more than GCC would check at run time).
+        // Each pixel's store reads and writes that pixel alone, and the values
+        // are the thread's own: no pixel depends on another, whatever images a
+        // fused write holds (more than GCC would check at run time).
 #pragma GCC ivdep
-        for (int i = 0; i < count; ++i) local(i, gaussianResult(sums[i * SumStride], weightSum));
+        for (int i = 0; i < count; ++i) local(i, values[i]);
+    }
+}
+
+/// store(i, normalised sum i) for i in [0, count), sum i at sums[i·SumStride].
+template <int SumStride, class S, class Store>
+TESSALINE_CPU_DISPATCHED void normalisePixels(const S* sums, int count, float weightSum, const Store& store) {
+    if constexpr (requires { plainRun(store); }) {
+        // gaussianResult a pixel at a time.
+        float4* run = plainRun(store);
+        const float inverse = 1.f / weightSum;
+        for (int i = 0; i < count; ++i) {
+            const Colour& sum = sums[i * SumStride];
+            storeLanes(run + i, PixelLanes{sum.r, sum.g, sum.b, 1.f} * inverse);
+        }
+    } else if constexpr (std::is_same_v<S, Colour> && std::is_same_v<typename Store::Value, float4>) {
+        // The pixels made into a run of the thread first, a pixel at a time: a
+        // loop across pixels would take the sums' three channels apart.
+        float4* values = threadMemory<float4, Use::Results>(static_cast<size_t>(count));
+        normalisePixels<SumStride>(sums, count, weightSum, RunStore<float4>{values});
+        storeRun(store, count, values);
+    } else {
+        // As in storeRun.
+        const Store local = store;
+#pragma GCC ivdep
+        for (int i = 0; i < count; ++i) local(i, resultAs<typename Store::Value>(sums[i * SumStride], weightSum));
     }
 }
 
@@ -173,15 +241,15 @@ TESSALINE_CPU_DISPATCHED void normalisePixels(const T* sums, int count, float we
 /// store(i, value). Pixel i lies at position first + step·i of its line (step
 /// 1: along a row; 0: one row of many columns). Radii beyond one tile first
 /// add their far taps, reading position p of pixel i's line through line(i, p).
-template <int SumStride, class T, class Line, class Store>
-void finishPixels(const T* sums, int count, int first, int step, int length, const Line& line, const GaussianTaps& taps,
+template <int SumStride, class S, class Line, class Store>
+void finishPixels(const S* sums, int count, int first, int step, int length, const Line& line, const GaussianTaps& taps,
                   const NearWeights& near, const Store& store) {
     if (taps.extraTiles == 0) {
         normalisePixels<SumStride>(sums, count, near.sum, store);
         return;
     }
     for (int i = 0; i < count; ++i) {
-        T sum = sums[i * SumStride];
+        S sum = sums[i * SumStride];
         float weightSum = near.sum;
         const int position = first + step * i;
         for (const int side : {-1, 1})
@@ -191,7 +259,7 @@ void finishPixels(const T* sums, int count, int first, int step, int length, con
                 if (!addFarTap(d, inside, line(i, std::clamp(p, 0, length - 1)), taps.sigma, near.norm, sum, weightSum))
                     break;
             }
-        store(i, gaussianResult(sum, weightSum));
+        store(i, resultAs<typename Store::Value>(sum, weightSum));
     }
 }
 
@@ -221,7 +289,7 @@ const T* rowOf(const Read& read, int y, T* made) {
 template <class T, class Read>
 class TileRows {
 public:
-    static constexpr int kRows = kTileLineFloats / floatsOf<T>();
+    static constexpr int kRows = kTileRows<T>;
 
     explicit TileRows(int width) : width_(width) {
         if constexpr (!std::is_same_v<Read, TexelRead<T>>)
@@ -239,65 +307,70 @@ private:
     T* made_ = nullptr;
 };
 
-/// Horizontal pass: tiles of rows are transposed chunk by chunk, so that line l
-/// of a chunk holds pixel x0 − reach + l (clamped) of every row of the tile.
+/// Horizontal pass into `intermediate` (packed rows of the carried pixels):
+/// tiles of rows are transposed chunk by chunk, so that line l of a chunk holds
+/// pixel x0 − reach + l (clamped) of every row of the tile.
 template <class T, class Read>
-void horizontalPass(const Read& read, const gpu::Surface<T>& destination, const GaussianTaps& taps,
-                    const NearWeights& near) {
+void horizontalPass(const Read& read, Carried<T>* intermediate, const GaussianTaps& taps, const NearWeights& near) {
+    using C = Carried<T>;
     using Rows = TileRows<T, Read>;
-    constexpr int kTileRows = Rows::kRows;
+    constexpr int kRows = Rows::kRows, kLineFloats = kRows * floatsOf<C>();
     const int width = read.width(), height = read.height(), reach = taps.nearReach();
-    const int tiles = (height + kTileRows - 1) / kTileRows;
+    const int tiles = (height + kRows - 1) / kRows;
     gpu::cpu::parallelRows(tiles, [&](int begin, int end) {
         const int lineCount = kChunkPixels + 2 * reach + 2;
-        T* transposed = threadMemory<T, Use::Transposed>(static_cast<size_t>(lineCount) * kTileRows);
-        T* sums = threadMemory<T, Use::Sums>(static_cast<size_t>(kChunkPixels + 1) * kTileRows);
+        C* transposed = threadMemory<C, Use::Transposed>(static_cast<size_t>(lineCount) * kRows);
+        C* sums = threadMemory<C, Use::Sums>(static_cast<size_t>(kChunkPixels + 1) * kRows);
         std::vector<const float*> lines(lineCount);
         for (int l = 0; l < lineCount; ++l)
-            lines[l] = reinterpret_cast<const float*>(transposed + static_cast<size_t>(l) * kTileRows);
+            lines[l] = reinterpret_cast<const float*>(transposed + static_cast<size_t>(l) * kRows);
         Rows rows(width);
         for (int tile = begin; tile < end; ++tile) {
-            const int y0 = tile * kTileRows, tileRows = std::min(kTileRows, height - y0);
+            const int y0 = tile * kRows, tileRows = std::min(kRows, height - y0);
             rows.take(read, y0, tileRows);
             for (int x0 = 0; x0 < width; x0 += kChunkPixels) {
                 const int pixels = std::min(kChunkPixels, width - x0);
                 for (int l = 0; l < pixels + 2 * reach + 2; ++l) {
                     const int x = std::clamp(x0 - reach + l, 0, width - 1);
-                    T* line = transposed + static_cast<size_t>(l) * kTileRows;
-                    for (int t = 0; t < tileRows; ++t) line[t] = rows[t][x];
+                    C* line = transposed + static_cast<size_t>(l) * kRows;
+                    for (int t = 0; t < tileRows; ++t) storeAt(line, static_cast<size_t>(t), carried(rows[t][x]));
                 }
                 float* out = reinterpret_cast<float*>(sums);
                 for (int p = 0; p < pixels; p += 2)
-                    convolveLinePair(lines.data() + reach + p, 0, tileRows * floatsOf<T>(), near.weights.data(), reach,
-                                     out + p * kTileLineFloats, out + (p + 1) * kTileLineFloats);
+                    convolveLinePair(lines.data() + reach + p, 0, tileRows * floatsOf<C>(), near.weights.data(), reach,
+                                     out + p * kLineFloats, out + (p + 1) * kLineFloats);
                 for (int t = 0; t < tileRows; ++t) {
                     const T* row = rows[t];
-                    T* target = destination.handle + static_cast<size_t>(y0 + t) * width + x0;
-                    finishPixels<kTileRows>(
-                        sums + t, pixels, x0, 1, width, [row](int, int p) { return row[p]; }, taps, near,
-                        RunStore<T>{target});
+                    C* target = intermediate + static_cast<size_t>(y0 + t) * width + x0;
+                    finishPixels<kRows>(
+                        sums + t, pixels, x0, 1, width, [row](int, int p) { return carried(row[p]); }, taps, near,
+                        RunStore<C>{target});
                 }
             }
         }
     });
 }
 
-/// Vertical pass: blocks of columns, two output rows at a time; the rows around
-/// the pair come from a table of row pointers clamped at the top and bottom.
+/// Vertical pass from `intermediate` (packed rows of the carried pixels):
+/// blocks of columns, two output rows at a time; the rows around the pair come
+/// from a table of row pointers clamped at the top and bottom.
 template <class T, class Write>
-void verticalPass(const gpu::Texture<T>& source, const Write& write, const GaussianTaps& taps,
+void verticalPass(const Carried<T>* intermediate, const Write& write, const GaussianTaps& taps,
                   const NearWeights& near) {
-    const int width = write.width(), height = write.height(), reach = taps.nearReach(), channels = floatsOf<T>();
+    using C = Carried<T>;
+    const int width = write.width(), height = write.height(), reach = taps.nearReach(), channels = floatsOf<C>();
     const int rowFloats = width * channels;
+    // Blocks of whole pixels and whole steps of the line loop.
+    const int blockStep = kLineStepFloats * channels;
     const int budget = kColumnBlockBytes / static_cast<int>(sizeof(float)) / (2 * reach + 2);
-    const int blockFloats = std::max(kLineStepFloats, budget / kLineStepFloats * kLineStepFloats);
+    const int blockFloats = std::max(blockStep, budget / blockStep * blockStep);
     std::vector<const float*> clampedRows(height + 2 * reach + 2);
     for (int r = 0; r < static_cast<int>(clampedRows.size()); ++r)
-        clampedRows[r] = reinterpret_cast<const float*>(source.handle) +
+        clampedRows[r] = reinterpret_cast<const float*>(intermediate) +
                          static_cast<size_t>(std::clamp(r - reach, 0, height - 1)) * rowFloats;
     gpu::cpu::parallelRows(height, [&](int begin, int end) {
-        T* sums0 = threadMemory<T, Use::PairSums>(2 * static_cast<size_t>(blockFloats / channels));
-        T* sums1 = sums0 + blockFloats / channels;
+        C* sums0 = threadMemory<C, Use::PairSums>(2 * static_cast<size_t>(blockFloats / channels));
+        C* sums1 = sums0 + blockFloats / channels;
         for (int first = 0; first < rowFloats; first += blockFloats) {
             const int count = std::min(blockFloats, rowFloats - first);
             const int x0 = first / channels;
@@ -305,8 +378,8 @@ void verticalPass(const gpu::Texture<T>& source, const Write& write, const Gauss
                 convolveLinePair(clampedRows.data() + reach + y, first, count, near.weights.data(), reach,
                                  reinterpret_cast<float*>(sums0), reinterpret_cast<float*>(sums1));
                 for (int row = y; row < std::min(y + 2, end); ++row) {
-                    const auto read = [&source, x0](int i, int p) {
-                        return source.handle[static_cast<size_t>(p) * source.width + x0 + i];
+                    const auto read = [intermediate, width, x0](int i, int p) {
+                        return intermediate[static_cast<size_t>(p) * width + x0 + i];
                     };
                     finishPixels<1>(row == y ? sums0 : sums1, count / channels, row, 0, height, read, taps, near,
                                     WriteStore<T, Write>{write, x0, row});
@@ -395,12 +468,13 @@ namespace PAVO {
 template <class T, class Read, class Write>
 void runGaussianPasses(gpu::Stream stream, const Read& read, const TexSurf& intermediate, const Write& write,
                        const GaussianTaps& taps) {
-    gpu::launchWork(stream,
-                    [read, across = intermediate.surface<T>(), between = intermediate.texture<T>(), write, taps] {
-                        const gaussian_cpu::NearWeights near(taps);
-                        gaussian_cpu::horizontalPass(read, across, taps, near);
-                        gaussian_cpu::verticalPass(between, write, taps, near);
-                    });
+    // The intermediate holds packed rows of the carried pixels (no larger than T).
+    auto* const carried = reinterpret_cast<gaussian_cpu::Carried<T>*>(intermediate.surface<T>().handle);
+    gpu::launchWork(stream, [read, carried, write, taps] {
+        const gaussian_cpu::NearWeights near(taps);
+        gaussian_cpu::horizontalPass<T>(read, carried, taps, near);
+        gaussian_cpu::verticalPass<T>(carried, write, taps, near);
+    });
 }
 
 template <class T, class Read>
