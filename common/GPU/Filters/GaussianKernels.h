@@ -117,8 +117,19 @@ struct UpsampledQuad {
     T a, right, below, diagonal;
 
     TESSALINE_HD static UpsampledQuad of(const T& a, const T& b, const T& c, const T& d) {
-        return {withOpaqueAlpha(a), withOpaqueAlpha((a + b) * 0.5f), withOpaqueAlpha((a + c) * 0.5f),
-                withOpaqueAlpha((a + b + c + d) * 0.25f)};
+        return {withOpaqueAlpha(a), withOpaqueAlpha(halfway(a, b)), withOpaqueAlpha(halfway(a, c)),
+                withOpaqueAlpha(centre(a, b, c, d))};
+    }
+    /// (a + b) / 2 and (a + b + c + d) / 4 of values of any type with + and ×
+    /// float, before the fourth-channel rule: rows of the CPU runtime compute
+    /// them with vectors.
+    template <class V>
+    TESSALINE_HD static V halfway(const V& a, const V& b) {
+        return (a + b) * 0.5f;
+    }
+    template <class V>
+    TESSALINE_HD static V centre(const V& a, const V& b, const V& c, const V& d) {
+        return (a + b + c + d) * 0.25f;
     }
 };
 

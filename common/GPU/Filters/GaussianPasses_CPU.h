@@ -447,10 +447,24 @@ template <class T>
 TESSALINE_CPU_DISPATCHED void upsampleRow(const T* s0, const T* s1, bool lower, int sourceWidth, int width, T* out) {
     // Destination columns 2x and 2x + 1 from source columns x and x + 1.
     const int pairs = std::min(sourceWidth - 1, width / 2);
-    for (int x = 0; x < pairs; ++x) {
-        const UpsampledQuad<T> q = UpsampledQuad<T>::of(s0[x], s0[x + 1], s1[x], s1[x + 1]);
-        gpu::storeAt(out, static_cast<size_t>(2 * x), lower ? q.below : q.a);
-        gpu::storeAt(out, static_cast<size_t>(2 * x + 1), lower ? q.diagonal : q.right);
+    if constexpr (std::is_same_v<T, float4>) {
+        // A pixel per vector (the quad's values, then its fourth-channel rule).
+        using Quad = UpsampledQuad<float4>;
+        const auto opaque = [](PixelLanes v) {
+            v[3] = 1.f;
+            return v;
+        };
+        for (int x = 0; x < pairs; ++x) {
+            const PixelLanes a = lanesOf(s0[x]), b = lanesOf(s0[x + 1]), c = lanesOf(s1[x]), d = lanesOf(s1[x + 1]);
+            storeLanes(out + 2 * x, opaque(lower ? Quad::halfway(a, c) : a));
+            storeLanes(out + 2 * x + 1, opaque(lower ? Quad::centre(a, b, c, d) : Quad::halfway(a, b)));
+        }
+    } else {
+        for (int x = 0; x < pairs; ++x) {
+            const UpsampledQuad<T> q = UpsampledQuad<T>::of(s0[x], s0[x + 1], s1[x], s1[x + 1]);
+            gpu::storeAt(out, static_cast<size_t>(2 * x), lower ? q.below : q.a);
+            gpu::storeAt(out, static_cast<size_t>(2 * x + 1), lower ? q.diagonal : q.right);
+        }
     }
     // The last source column, its right neighbour clamped to itself, fills the
     // rest, the odd remainder with its right values.
