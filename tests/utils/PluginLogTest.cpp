@@ -54,9 +54,11 @@ std::string trimSpaces(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// "YYMMDD-hhmmss" of the present local time, from strftime.
+// "YYMMDD-hhmmss" of the present local time, from strftime. The clock is the
+// log's own: std::time reads a coarser clock that can still show the second
+// before the one the log has already stamped.
 std::string stampNow() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
     char text[32];
