@@ -6,12 +6,12 @@
 // an output row stay in cache; for the horizontal pass they are the columns of
 // a transposed tile of rows (edge-padded). Either way the loop reads whole
 // vectors of neighbouring floats. Of a four-channel pixel the lines carry red,
-// green and blue only (the pass makes the fourth channel). Outputs are made two lines at a time: each line loaded
-// serves both, which halves the loads per tap. The half- and
-// double-resolution steps of large blurs work a row at a time, through rows of
-// the thread. That loop is built for each CPU variant of the runtime
-// (CpuRuntime.h), chosen when the library is loaded; so are the loops here
-// that take a fused read or write.
+// green and blue only (the pass makes the fourth channel). Outputs are made
+// two lines at a time: each line loaded serves both, which halves the loads
+// per tap. The half- and double-resolution steps of large blurs work a row at
+// a time, through rows of the thread. That loop is built for each CPU variant
+// of the runtime (CpuRuntime.h), chosen when the library is loaded; so are the
+// loops here that take a fused read or write.
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/Filters/GaussianKernels.h"
@@ -35,7 +35,9 @@ namespace PAVO::gaussian_cpu {
 /// in the same order, whichever loop takes it.
 void convolveLinePair(const float* const* lines, std::ptrdiff_t offset, int count, const float* w, int reach,
                       float* out0, float* out1);
-/// Floats the widest line loop takes at once: blocks of columns are multiples of it.
+/// Floats per carried channel in a block of columns of the vertical pass: its
+/// blocks are multiples of this times the channels, so that every group of
+/// vectors the line loop takes (32 floats, or 48 for colour) is whole.
 constexpr int kLineStepFloats = 32;
 
 // Pixels of one transposed chunk of the horizontal pass: its lines stay in the
