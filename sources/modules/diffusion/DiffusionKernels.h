@@ -63,11 +63,14 @@ TESSALINE_HD Rgb blendLevel(const Rgb& p, const Rgb& b, float weight) { return p
 /// The running maximum q after blend m: max(q, m) per channel.
 TESSALINE_HD Rgb maximumOf(const Rgb& q, const Rgb& m) { return select(q >= m, q, m); }
 
-/// A blur level's write (every level but the last): the level kept for the
-/// next level's blur, and merged into the running blend and maximum (alpha 1).
-/// The `First` level merges into the linear frame itself.
+/// The write of an odd level but the last: the level before it, still in
+/// `level` (this write is the first to replace it), and this level merged in
+/// turn into the running blend and maximum (alpha 1), so that the accumulators
+/// are read and written once for two levels; this level kept for the next
+/// level's blur. The `First` pair merges into the linear frame itself.
 template <bool First, bool Decoded>
 struct k_diffusionModule_BlendMerge {
+    float earlierWeight;
     float weight;
     DiffusionFrame<Decoded> frame;
     gpu::Surface<float4> level;
@@ -75,17 +78,20 @@ struct k_diffusionModule_BlendMerge {
     gpu::Surface<float4> maximum;
 
     TESSALINE_DEVICE void operator()(int x, int y, const float4& blurred) const {
-        level.write(x, y, blurred);
+        const Rgb earlier = rgbOf(level.read(x, y));
+        Rgb m, q;
         if constexpr (First) {
             const Rgb a = frame.linear(x, y);
-            const Rgb m = blendLevel(a, rgbOf(blurred), weight);
-            blend.write(x, y, withAlpha(m, 1.f));
-            maximum.write(x, y, withAlpha(maximumOf(a, m), 1.f));
+            m = blendLevel(a, earlier, earlierWeight);
+            q = maximumOf(a, m);
         } else {
-            const Rgb m = blendLevel(rgbOf(blend.read(x, y)), rgbOf(blurred), weight);
-            blend.write(x, y, withAlpha(m, 1.f));
-            maximum.write(x, y, withAlpha(maximumOf(rgbOf(maximum.read(x, y)), m), 1.f));
+            m = blendLevel(rgbOf(blend.read(x, y)), earlier, earlierWeight);
+            q = maximumOf(rgbOf(maximum.read(x, y)), m);
         }
+        m = blendLevel(m, rgbOf(blurred), weight);
+        level.write(x, y, blurred);
+        blend.write(x, y, withAlpha(m, 1.f));
+        maximum.write(x, y, withAlpha(maximumOf(q, m), 1.f));
     }
     TESSALINE_HD int width() const { return level.width; }
     TESSALINE_HD int height() const { return level.height; }

@@ -10,27 +10,34 @@ namespace {
 
 /// The seven levels with `Enhance` (the frame linearised in place before) or
 /// without (the frame decoded where it is read): level j blurs level j − 1
-/// (level 0 the frame) in place in `level`, and each level's write merges it
-/// into the running blend and maximum; the last one's write mixes the glow in
-/// and returns the frame to ACEScct.
+/// (level 0 the frame) in place in `level`. The levels are merged into the
+/// running blend and maximum two at a time, by the write of each odd level; the
+/// last one's write merges itself, mixes the glow in and returns the frame to
+/// ACEScct.
 template <bool Enhance, bool Temperature>
 void runLevels(const StageRun& run, const GaussianBank<kDiffusionLevels>& blurs, const DiffusionSettings& d,
                const GlowEnhancement& enhancement) {
+    static_assert(kDiffusionLevels % 2 == 1, "the levels before the last merge in pairs");
     const FrameImages& images = run.images;
     const gpu::Surface<float4> level = images.scratch[0]->surface<float4>();
     const gpu::Surface<float4> blend = images.scratch[1]->surface<float4>();
     const gpu::Surface<float4> maximum = images.scratch[2]->surface<float4>();
     const DiffusionFrame<!Enhance> frame{images.work->surface<float4>()};
     const TexelRead<float4> previous{images.scratch[0]->texture<float4>()};
+    const PixelWrite<float4> kept{level};
     const auto weights = diffusionWeights(d);
 
-    blurs[0].applyFused<float4>(run.stream, frame,
-                                k_diffusionModule_BlendMerge<true, !Enhance>{weights[0], frame, level, blend, maximum});
+    blurs[0].applyFused<float4>(run.stream, frame, kept);
+    blurs[1].applyFused<float4>(
+        run.stream, previous,
+        k_diffusionModule_BlendMerge<true, !Enhance>{weights[0], weights[1], frame, level, blend, maximum});
     constexpr int kLast = kDiffusionLevels - 1;
-    for (int j = 1; j < kLast; ++j)
-        blurs[j].applyFused<float4>(
+    for (int j = 2; j < kLast; j += 2) {
+        blurs[j].applyFused<float4>(run.stream, previous, kept);
+        blurs[j + 1].applyFused<float4>(
             run.stream, previous,
-            k_diffusionModule_BlendMerge<false, !Enhance>{weights[j], frame, level, blend, maximum});
+            k_diffusionModule_BlendMerge<false, !Enhance>{weights[j], weights[j + 1], frame, level, blend, maximum});
+    }
     blurs[kLast].applyFused<float4>(
         run.stream, previous,
         k_diffusionModule_FinalMerge<Enhance, Temperature>{weights[kLast], d.strength, frame, blend, maximum,
