@@ -44,8 +44,9 @@ constexpr int kLineStepFloats = 32;
 // L1 cache for small radii.
 constexpr int kChunkPixels = 128;
 // Bytes the rows around a vertical output pair may fill: a quarter of a core's
-// L2 cache.
-constexpr int kColumnBlockBytes = 128 * 1024;
+// L2 cache (2 MB on current server cores). Wider blocks hand a fused write
+// longer runs of each row of its images, which the prefetchers follow better.
+constexpr int kColumnBlockBytes = 512 * 1024;
 
 /// The near weights of a pass (offsets 0..nearReach) and their sum over both sides.
 struct NearWeights {

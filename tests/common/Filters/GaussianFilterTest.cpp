@@ -89,7 +89,8 @@ TYPED_TEST(GaussianBlur, FullSizeBlurMatchesTheNaiveConvolution) {
     for (const Case& k :
          {Case{"odd size, small sigma", 37, 23, 0.6f}, Case{"odd size", 37, 23, 3.3f},
           Case{"radius beyond the image", 37, 23, 12.f}, Case{"wider than the work units", 300, 9, 12.f},
-          Case{"one pixel wide", 1, 17, 2.f}, Case{"one pixel high", 17, 1, 2.f}, Case{"one pixel", 1, 1, 5.f}}) {
+          Case{"wider than a block of columns", 1900, 2, 12.f}, Case{"one pixel wide", 1, 17, 2.f},
+          Case{"one pixel high", 17, 1, 2.f}, Case{"one pixel", 1, 1, 5.f}}) {
         SpatialFilterPool pool(0);
         TexSurf source(0, k.width, k.height, channels), destination(0, k.width, k.height, channels);
         fill<T>(source, pattern);
