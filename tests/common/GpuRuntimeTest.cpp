@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -100,6 +101,23 @@ TEST(Launch, EveryPixelRunsOnceOnAnyThreadCount) {
         PAVO::gpu::launch2D(nullptr, width, height, k_countRuns{width, runs.data()});
         for (int i = 0; i < width * height; ++i)
             ASSERT_EQ(runs[i].load(), 1) << "pixel " << i << ", " << threads << " threads";
+    }
+}
+
+TEST(ParallelRows, EveryRowIsInExactlyOneBand) {
+    for (const unsigned threads : {2u, 3u, 8u}) {
+        PAVO::gpu::cpu::setThreadCount(threads);
+        for (const int rows : {1, 2, 7, 64, 2161}) {
+            std::vector<std::atomic<int>> runs(rows);
+            std::atomic<int> badBands{0};
+            PAVO::gpu::cpu::parallelRows(rows, [&](int begin, int end) {
+                if (begin < 0 || begin >= end || end > rows) ++badBands;
+                for (int r = std::max(begin, 0); r < std::min(end, rows); ++r) ++runs[r];
+            });
+            EXPECT_EQ(badBands.load(), 0) << rows << " rows, " << threads << " threads";
+            for (int r = 0; r < rows; ++r)
+                ASSERT_EQ(runs[r].load(), 1) << "row " << r << " of " << rows << ", " << threads << " threads";
+        }
     }
 }
 

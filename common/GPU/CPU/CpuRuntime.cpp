@@ -24,7 +24,12 @@ namespace PAVO::gpu {
 namespace cpu {
 namespace {
 
-/// Persistent workers that take one band of rows each per job.
+/// Persistent workers that share each job's rows with the calling thread.
+/// Each thread claims band after band, each half of an even share of the rows
+/// left, until none are left: a thread that runs ahead takes more of the rows
+/// and all finish close together. (With one fixed band each, the threads of a
+/// shared machine's cores, one of them often slower than the other, waited for
+/// each other for up to a tenth of a frame.)
 class ThreadPool {
 public:
     explicit ThreadPool(unsigned threads) { resize(threads); }
@@ -42,31 +47,42 @@ public:
     }
 
     void run(int rows, const std::function<void(int, int)>& body) {
-        const unsigned bands = std::min<unsigned>(size(), static_cast<unsigned>(rows));
-        if (bands <= 1) {
+        const unsigned threads = std::min<unsigned>(size(), static_cast<unsigned>(rows));
+        if (threads <= 1) {
             body(0, rows);
             return;
         }
         std::unique_lock<std::mutex> lock(mutex_);
         job_ = &body;
         rows_ = rows;
-        bands_ = bands;
-        pending_ = bands - 1;
+        threads_ = threads;
+        // Bands no smaller than a 32nd of an even share: each band costs its
+        // body's set-up again (a blur's rows around its band among it).
+        smallestBand_ = std::max(1, rows / static_cast<int>(32 * threads));
+        next_ = 0;
+        pending_ = threads - 1;
         ++generation_;
         lock.unlock();
         wake_.notify_all();
-        runBand(0);
+        runBands();
         lock.lock();
         done_.wait(lock, [this] { return pending_ == 0; });
         job_ = nullptr;
     }
 
 private:
-    void runBand(unsigned band) const {
-        const int per = (rows_ + static_cast<int>(bands_) - 1) / static_cast<int>(bands_);
-        const int begin = static_cast<int>(band) * per;
-        const int end = std::min(rows_, begin + per);
-        if (begin < end) (*job_)(begin, end);
+    /// Runs the bands of the job this thread claims.
+    void runBands() {
+        const int share = 2 * static_cast<int>(threads_);
+        int begin = next_.load(std::memory_order_relaxed);
+        while (begin < rows_) {
+            const int end = std::min(rows_, begin + std::max(smallestBand_, (rows_ - begin + share - 1) / share));
+            // On failure `begin` becomes the row claimed meanwhile.
+            if (next_.compare_exchange_weak(begin, end, std::memory_order_relaxed)) {
+                (*job_)(begin, end);
+                begin = next_.load(std::memory_order_relaxed);
+            }
+        }
     }
 
     void work(unsigned index, unsigned long seen) {
@@ -75,9 +91,9 @@ private:
             wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
             seen = generation_;
-            if (index >= bands_) continue;
+            if (index >= threads_) continue;
             lock.unlock();
-            runBand(index);
+            runBands();
             lock.lock();
             if (--pending_ == 0) done_.notify_one();
         }
@@ -97,8 +113,13 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     const std::function<void(int, int)>* job_ = nullptr;
+    // The job, set under the lock before its generation: a thread reads it
+    // once it has seen that generation under the lock.
     int rows_ = 0;
-    unsigned bands_ = 0;
+    unsigned threads_ = 0;
+    int smallestBand_ = 1;
+    // The first row no thread has claimed yet.
+    std::atomic<int> next_ = 0;
     unsigned pending_ = 0;
     unsigned long generation_ = 0;
     bool stopping_ = false;

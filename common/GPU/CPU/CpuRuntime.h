@@ -34,8 +34,10 @@
 
 namespace PAVO::gpu::cpu {
 
-/// Runs body(begin, end) over contiguous bands of rows [0, rows) on the pool's
-/// threads and waits for all of them. The calling thread takes a band too.
+/// Runs body(begin, end) over contiguous bands of rows that cover [0, rows)
+/// once, on the pool's threads (a thread may take several bands, their ends
+/// differing from run to run), and waits for all of them. The calling thread
+/// takes bands too.
 void parallelRows(int rows, const std::function<void(int begin, int end)>& body);
 
 /// Threads used by parallelRows (default: the hardware's). At least 1.
