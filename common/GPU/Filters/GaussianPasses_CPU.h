@@ -206,10 +206,10 @@ template <class Write>
     gpu::detail::mapSpan(local, x0, y, count, inputs, rowFloats(local.output, y) + 4 * x0);
 }
 
-/// store(i, values[i]) for i in [0, count): values made into a run of the
-/// thread, mapped by a map write.
+/// store(i, values[i]) for i in [0, count), the values a run of the thread: a
+/// map write maps the run whole, other stores take it a pixel at a time.
 template <class Store>
-TESSALINE_CPU_DISPATCHED void storeRun(const Store& store, int count, const float4* values) {
+TESSALINE_CPU_DISPATCHED void storeRun(const Store& store, int count, const typename Store::Value* values) {
     if constexpr (kStoresInMapWrite<Store>) {
         mapValues(store.write, store.x0, store.row, count, values);
     } else {
@@ -399,19 +399,6 @@ void verticalPass(const Carried<T>* intermediate, const Write& write, const Gaus
             }
         }
     });
-}
-
-/// write(x, y, values[x]) for the row's width pixels.
-template <class T, class Write>
-TESSALINE_CPU_DISPATCHED void writeRow(const Write& write, int y, int width, const T* values) {
-    if constexpr (kIsMapWrite<Write>) {
-        mapValues(write, 0, y, width, values);
-    } else {
-        const Write local = write;
-        // As in normalisePixels: each pixel's write touches that pixel alone.
-#pragma GCC ivdep
-        for (int x = 0; x < width; ++x) local(x, y, values[x]);
-    }
 }
 
 /// Pixel x of a row as the row steps compute with it: a four-channel pixel
@@ -617,7 +604,7 @@ void runHalfResUp(gpu::Stream stream, const gpu::Texture<T>& source, const Write
                                               image.handle + static_cast<size_t>(y) * image.width);
                 } else {
                     gaussian_cpu::upsampleRow(s0, s1, lower, source.width, width, row);
-                    gaussian_cpu::writeRow(write, y, width, row);
+                    gaussian_cpu::storeRun(gaussian_cpu::WriteStore<T, Write>{write, 0, y}, width, row);
                 }
             }
         });
