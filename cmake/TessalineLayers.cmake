@@ -17,12 +17,13 @@ function(tessaline_kernel_sources)
   endif()
 endfunction()
 
-# tessaline_publish(TARGET FOLDER [AS PREFIX] [EXCEPT NAME ...]): makes the
-# source folder FOLDER visible to TARGET and to everything that links it as
-# "PREFIX/<file>" (PREFIX defaults to the folder's own name), without the
-# entries named after EXCEPT, which belong to another library.
+# tessaline_publish(TARGET FOLDER [AS PREFIX] [EXCEPT NAME ... | ONLY NAME ...]):
+# makes the source folder FOLDER visible to TARGET and to everything that links
+# it as "PREFIX/<file>" (PREFIX defaults to the folder's own name), without the
+# entries named after EXCEPT, which belong to another library, or with only
+# those named after ONLY.
 function(tessaline_publish target folder)
-  cmake_parse_arguments(ARG "" "AS" "EXCEPT" ${ARGN})
+  cmake_parse_arguments(ARG "" "AS" "EXCEPT;ONLY" ${ARGN})
   get_filename_component(name ${folder} NAME)
   if(NOT ARG_AS)
     set(ARG_AS ${name})
@@ -32,13 +33,13 @@ function(tessaline_publish target folder)
   get_filename_component(parent ${link} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
   set(source ${PROJECT_SOURCE_DIR}/${folder})
-  if(ARG_EXCEPT)
-    # A folder of links to every entry but the excepted ones.
+  if(ARG_EXCEPT OR ARG_ONLY)
+    # A folder of links to the entries published.
     file(REMOVE ${link})
     file(MAKE_DIRECTORY ${link})
     file(GLOB entries RELATIVE ${source} CONFIGURE_DEPENDS ${source}/*)
     foreach(entry ${entries})
-      if(NOT entry IN_LIST ARG_EXCEPT)
+      if((ARG_EXCEPT AND NOT entry IN_LIST ARG_EXCEPT) OR (ARG_ONLY AND entry IN_LIST ARG_ONLY))
         file(CREATE_LINK ${source}/${entry} ${link}/${entry} SYMBOLIC)
       endif()
     endforeach()

@@ -2,6 +2,8 @@
 
 #include "ParamText.h"
 
+#include <framework/ModuleParamNames.h>
+
 #include <ofxhost/HostError.h>
 #include <ofxhost/Status.h>
 
@@ -17,9 +19,6 @@ using ofxhost::MessageKind;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-constexpr std::string_view kLoadButtonSuffix = "_preset_load_external";
-constexpr const char* kWholeLook = "global";
 
 const char* kindName(MessageKind kind) {
     switch (kind) {
@@ -111,9 +110,10 @@ std::vector<std::string> presetModules(const ofxhost::Instance& instance) {
     Strings modules;
     for (const auto& param : instance.params().params()) {
         const std::string& name = param->name();
-        if (param->kind() != ofxhost::ParamKind::PushButton || !name.ends_with(kLoadButtonSuffix)) continue;
-        std::string module = name.substr(0, name.size() - kLoadButtonSuffix.size());
-        if (module != kWholeLook) modules.push_back(std::move(module));
+        const PAVO::ModuleParamNames names{std::string(PAVO::modulePrefix(name))};
+        if (param->kind() == ofxhost::ParamKind::PushButton && name == names.loadExternal() &&
+            name != PAVO::look_params::kLoadExternal)
+            modules.push_back(names.module);
     }
     return modules;
 }
@@ -126,8 +126,8 @@ void loadPresets(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::
             throw UsageError("--preset " + preset.module + "=...: there is no module " + preset.module +
                              " with presets; the modules with presets are " + joined(modules));
     for (const PresetLoad& preset : presets) {
-        const std::string module = preset.module.empty() ? kWholeLook : preset.module;
-        const std::string button = module + std::string(kLoadButtonSuffix);
+        const std::string button = preset.module.empty() ? PAVO::look_params::kLoadExternal
+                                                         : PAVO::ModuleParamNames{preset.module}.loadExternal();
         const std::string file = absolutePath(preset.file);
         if (!pressWithFile(instance, dialogs, button, false, file, time))
             throw HostError("the preset " + file +
@@ -138,13 +138,13 @@ void loadPresets(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::
 
 void exportPreset(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::string& file, double time) {
     const std::string path = absolutePath(file);
-    if (!pressWithFile(instance, dialogs, "preset_save", true, path, time))
+    if (!pressWithFile(instance, dialogs, PAVO::look_params::kExport, true, path, time))
         throw HostError("the look could not be exported to " + path + " (see the plug-in's message above)");
 }
 
 void writePresetMenus(std::ostream& out, const ofxhost::Instance& instance) {
     // A host without string choices holds the target as a plain choice: only its label is known.
-    const ofxhost::Param& target = instance.parameter("preset_drt_target");
+    const ofxhost::Param& target = instance.parameter(PAVO::look_params::kDrtTarget);
     const Strings labels = stringsOf(target, kOfxParamPropChoiceOption);
     out << "Look presets for the DRT target ";
     if (target.kind() == ofxhost::ParamKind::Choice) {
@@ -159,8 +159,9 @@ void writePresetMenus(std::ostream& out, const ofxhost::Instance& instance) {
         out << '\n';
     }
 
-    Strings menus = {"preset_global"};
-    for (const std::string& module : presetModules(instance)) menus.push_back(module + "_preset");
+    Strings menus = {PAVO::look_params::kPresetMenu};
+    for (const std::string& module : presetModules(instance))
+        menus.push_back(PAVO::ModuleParamNames{module}.presetMenu());
     for (const std::string& menu : menus) {
         out << '\n' << menu << '\n';
         for (const std::string& label : stringsOf(instance.parameter(menu), kOfxParamPropChoiceOption))

@@ -9,9 +9,14 @@ namespace {
 
 /// The entry of module class `Module`, whose gather() fills the record's block `Block`.
 template <class Module, auto Block>
-constexpr ModuleEntry entry(const char* name) {
-    return {name, Module::kCreationFailure,
-            [](OFX::ImageEffect* owner) -> std::unique_ptr<BaseModule> { return std::make_unique<Module>(owner); },
+ModuleEntry entry(const char* name) {
+    return {name, []() -> const ModuleIdentity& { return Module::descriptor().identity; },
+            [](OFX::ImageEffect* owner) -> std::unique_ptr<BaseModule> {
+                auto module = std::make_unique<Module>(owner);
+                // Its controls are brought in step once it is whole.
+                module->updateEnabledStates();
+                return module;
+            },
             &Module::describe,
             [](const BaseModule& module, TessalineModulesSettings& settings, double time) {
                 settings.*Block = static_cast<const Module&>(module).gather(time);

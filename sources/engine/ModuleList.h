@@ -13,9 +13,11 @@
 namespace PAVO {
 
 struct ModuleEntry {
+    /// The module's block in the render settings, which its identity names too.
     const char* name;
-    /// Logged when the module cannot be created.
-    const char* creationFailure;
+    const ModuleIdentity& (*identity)();
+    /// The module, registered and with its controls in step; throws when the
+    /// host lacks one of its parameters.
     std::unique_ptr<BaseModule> (*create)(OFX::ImageEffect* owner);
     void (*describe)(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
     /// Writes the module's block of the render settings, read at `time`.

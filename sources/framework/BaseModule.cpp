@@ -4,93 +4,84 @@
 
 namespace PAVO {
 
-BaseModule::BaseModule(OFX::ImageEffect* owner)
+BaseModule::BaseModule(OFX::ImageEffect* owner, const ModuleIdentity& identity)
     : owner_(owner ? *owner : throw std::invalid_argument("a module needs the effect instance that owns it")),
-      store_(std::make_unique<OFXParamStore>(paramMap_)) {}
+      name_(identity.name), supportsPresets_(identity.kind == ModuleKind::Texture && identity.hasPresets) {
+    for (const CommonParam& common : commonParams(identity))
+        if (common.def.kind != ParamKind::PushButton) registerParam(common.def);
+    if (identity.kind == ModuleKind::Texture)
+        enableParam_ = owner_.fetchParam<OFX::BooleanParam>(identity.names().enabled());
+}
 
 BaseModule::~BaseModule() = default;
 
-void BaseModule::registerParam(const std::string& name, ParamKind kind, const ParamFlags& flags) {
+ParamEntry registeredEntry(OFX::ImageEffect& owner, const ParamDef& def) {
     OFX::Param* param = nullptr;
-    switch (kind) {
+    switch (def.kind) {
     case ParamKind::Double:
-        param = owner_.fetchParam<OFX::DoubleParam>(name);
+        param = owner.fetchParam<OFX::DoubleParam>(def.name);
         break;
     case ParamKind::Integer:
-        param = owner_.fetchParam<OFX::IntParam>(name);
+        param = owner.fetchParam<OFX::IntParam>(def.name);
         break;
     case ParamKind::Boolean:
-        param = owner_.fetchParam<OFX::BooleanParam>(name);
+        param = owner.fetchParam<OFX::BooleanParam>(def.name);
         break;
     case ParamKind::String:
-        param = owner_.fetchParam<OFX::StringParam>(name);
+        param = owner.fetchParam<OFX::StringParam>(def.name);
         break;
     case ParamKind::Choice:
-        param = owner_.fetchParam<OFX::ChoiceParam>(name);
+        param = owner.fetchParam<OFX::ChoiceParam>(def.name);
         break;
     case ParamKind::StringChoice:
-        param = owner_.fetchParam<OFX::StrChoiceParam>(name);
+        param = owner.fetchParam<OFX::StrChoiceParam>(def.name);
         break;
+    case ParamKind::PushButton:
+        throw std::logic_error("push buttons hold no value to register: " + def.name);
     }
-    paramMap_[name] = ParamEntry{param, kind, flags};
+    return {param, def.kind, def.flags};
 }
 
-void BaseModule::init(const std::string& module, bool supportsPresets) {
-    name_ = module;
-    supportsPresets_ = supportsPresets;
-    const ParamDef switchDef = moduleSwitch(module, false);
-    if (owner_.paramType(switchDef.name) == kOfxParamTypeBoolean) {
-        enableParam_ = owner_.fetchParam<OFX::BooleanParam>(switchDef.name);
-        registerParam(switchDef.name, switchDef.kind, switchDef.flags);
-    }
-    if (supportsPresets) {
-        registerParam(module + "_preset", ParamKind::StringChoice, {false, true, false, false});
-        registerParam("last_" + module + "_preset", ParamKind::String, {});
-        registerParam("recall_" + module + "_preset", ParamKind::String, {});
-    }
-    store_ = std::make_unique<OFXParamStore>(paramMap_);
-    updateEnabledStates();
-}
+void BaseModule::registerParam(const ParamDef& def) { paramMap_[def.name] = registeredEntry(owner_, def); }
 
 bool BaseModule::onParamChanged(OFX::ChangeReason reason, const std::string& paramName) {
     if (enableParam_ && paramName == enableParam_->name())
         updateEnabledStates();
     else
         updateControls(reason);
-    if (paramName == name_ + "_trigger_reset") resetToDefaults();
+    if (paramName == ModuleParamNames{name_}.reset()) resetToDefaults();
     return true;
 }
+
+namespace {
+template <class Param>
+void resetToDefault(OFX::Param* param) {
+    auto* p = static_cast<Param*>(param);
+    p->setValue(p->getDefault());
+}
+} // namespace
 
 void BaseModule::resetToDefaults() {
     for (const auto& [name, e] : paramMap_) {
         if (!e.flags.resetByModule) continue;
         switch (e.kind) {
-        case ParamKind::Double: {
-            auto* p = static_cast<OFX::DoubleParam*>(e.param);
-            p->setValue(p->getDefault());
+        case ParamKind::Double:
+            resetToDefault<OFX::DoubleParam>(e.param);
             break;
-        }
-        case ParamKind::Integer: {
-            auto* p = static_cast<OFX::IntParam*>(e.param);
-            p->setValue(p->getDefault());
+        case ParamKind::Integer:
+            resetToDefault<OFX::IntParam>(e.param);
             break;
-        }
-        case ParamKind::Choice: {
-            auto* p = static_cast<OFX::ChoiceParam*>(e.param);
-            p->setValue(p->getDefault());
+        case ParamKind::Choice:
+            resetToDefault<OFX::ChoiceParam>(e.param);
             break;
-        }
-        case ParamKind::Boolean: {
-            auto* p = static_cast<OFX::BooleanParam*>(e.param);
-            p->setValue(p->getDefault());
+        case ParamKind::Boolean:
+            resetToDefault<OFX::BooleanParam>(e.param);
             break;
-        }
-        case ParamKind::String: {
-            auto* p = static_cast<OFX::StringParam*>(e.param);
-            p->setValue(p->getDefault());
+        case ParamKind::String:
+            resetToDefault<OFX::StringParam>(e.param);
             break;
-        }
         case ParamKind::StringChoice:
+        case ParamKind::PushButton:
             break;
         }
     }
@@ -110,30 +101,6 @@ void BaseModule::updateEnabledStates() {
         if (e.flags.followsEnable) e.param->setEnabled(on);
     if (enableParam_) enableParam_->setEnabled(true);
     updateControls(OFX::ChangeReason::PluginEdited);
-}
-
-ModuleGroup BaseModule::describeCommonParams(const ParamToolkit& toolkit, const CommonParamsSpec& spec,
-                                             const std::string& parentGroup, const OFX::ParamDescriptor* modulePage,
-                                             const ParamPlacement& presetStatus) {
-    const std::string& m = spec.module;
-    ModuleGroup mg = toolkit.makeModuleGroup(parentGroup, modulePage, m, spec.groupLabel, spec.pageLabel, false);
-    const ParamPlacement at{mg.group.name(), &mg.page};
-    toolkit.defineFromTable(at, moduleSwitch(m, spec.switchDefault));
-    if (spec.hasReset)
-        toolkit.definePushButton(at, m + "_trigger_reset", "\xF0\x9F\x94\x84 Reset",
-                                 "Resets the module values back to default.", false);
-    if (spec.hasPresets) {
-        toolkit.defineStringChoice(at, m + "_preset", "preset", "Loads preset for the module.", false, true,
-                                   kCustomPreset);
-        toolkit.defineString(presetStatus, "last_" + m + "_preset", spec.displayName,
-                             spec.displayName + ": latest preset loaded", kNoPresetLoaded, false,
-                             spec.displayName.empty(), false);
-        toolkit.defineString(presetStatus, "recall_" + m + "_preset", spec.displayName + ": recall preset loaded",
-                             spec.displayName + ": recall preset loaded", kCustomPreset, false, true, false);
-        toolkit.definePushButton(at, m + "_preset_load_external", "Load External Preset",
-                                 "Loads the look values from a XML preset file.", true);
-    }
-    return mg;
 }
 
 } // namespace PAVO

@@ -1,7 +1,7 @@
 #include "framework/GlobalPage.h"
 
-#include "framework/BaseModule.h"
 #include "framework/HostExtensions.h"
+#include "framework/ModuleDescriptor.h"
 
 namespace PAVO {
 
@@ -9,13 +9,53 @@ namespace {
 constexpr const char* kGlobalPresetsGroup = "group_globalPresets";
 constexpr const char* kChildPresetsGroup = "group_childPresets";
 
-void describeUserFolderButtons(const ParamToolkit& toolkit, const ParamPlacement& at) {
-    toolkit.definePushButton(at, "preset_open_user_folder", "Open User Presets Folder", "Open the user preset folder.",
-                             false);
-    toolkit.definePushButton(at, "preset_refresh_user_presets", "Refresh User Presets",
-                             "Updates the user preset list from its folder content.", false);
+/// The DRT target menu: its options are the preset library's targets.
+ParamDef drtTargetParam(const std::map<std::string, std::string>& targets, const std::string& defaultTarget) {
+    ParamDef def{.name = look_params::kDrtTarget,
+                 .kind = ParamKind::StringChoice,
+                 .label = "PAVO presets target",
+                 .hint = "PAVO Built-in presets are available in several flavours, depending on the chosen DRT.\n"
+                         "This allows to get a consistent look-and-feel for each preset across available DRTs.",
+                 .defaultValue = defaultTarget};
+    def.stringOptions = targets;
+    def.presentation = {.animates = false, .secret = true};
+    return def;
+}
+
+const ParamDef kLoadExternal = pushButton(look_params::kLoadExternal, "Load External Preset",
+                                          "Loads the look values from a XML preset file.", true);
+const ParamDef kExport =
+    pushButton(look_params::kExport, "Export Preset", "Save all parameter values to a XML preset file", true);
+const ParamDef kUserFolderButtons[] = {
+    pushButton("preset_open_user_folder", "Open User Presets Folder", "Open the user preset folder.", false),
+    pushButton("preset_refresh_user_presets", "Refresh User Presets",
+               "Updates the user preset list from its folder content.", false),
+};
+const ParamDef kShowUserLog =
+    pushButton("show_user_log", "Show User Log", "Opens the directory of the User Log files.", false);
+
+/// A hidden switch of the render context.
+ParamDef renderFlag(const char* name) {
+    ParamDef def{.name = name, .kind = ParamKind::Boolean, .defaultValue = false};
+    def.presentation.secret = true;
+    return def;
 }
 } // namespace
+
+std::vector<ParamDef> lookPresetParams() {
+    ParamDef menu{.name = look_params::kPresetMenu,
+                  .kind = ParamKind::StringChoice,
+                  .label = "look preset",
+                  .hint = "look preset",
+                  .defaultValue = std::string(kCustomPreset)};
+    menu.flags = {.resetByModule = true, .changeHandled = true};
+    std::vector<ParamDef> params{menu};
+    for (ParamDef& status : presetStatusParams(look_params::kLastPreset, look_params::kRecallPreset, "")) {
+        status.flags = {.changeHandled = true};
+        params.push_back(std::move(status));
+    }
+    return params;
+}
 
 GlobalPageLayout describeGlobalPage(const ParamToolkit& toolkit, const std::map<std::string, std::string>& drtTargets,
                                     const std::string& defaultTarget) {
@@ -25,31 +65,29 @@ GlobalPageLayout describeGlobalPage(const ParamToolkit& toolkit, const std::map<
     page.appendPageChild(kGlobalPresetsGroup);
 
     const ParamPlacement at{kGlobalPresetsGroup, &page};
-    toolkit.defineStringChoiceFromMap(
-        at, "preset_drt_target", "PAVO presets target",
-        "PAVO Built-in presets are available in several flavours, depending on the chosen DRT.\n"
-        "This allows to get a consistent look-and-feel for each preset across available DRTs.",
-        drtTargets, defaultTarget, true, false, true, true);
-    toolkit.defineStringChoice(at, "preset_global", "look preset", "look preset", false, true, kCustomPreset);
-    toolkit.defineString(at, "last_preset_global", "", ": latest preset loaded", kNoPresetLoaded, false, true, false);
-    toolkit.defineString(at, "recall_preset_global", ": recall preset loaded", ": recall preset loaded", kCustomPreset,
-                         false, true, false);
-    toolkit.definePushButton(at, "global_preset_load_external", "Load External Preset",
-                             "Loads the look values from a XML preset file.", true);
+    toolkit.define(at, drtTargetParam(drtTargets, defaultTarget));
+    for (const ParamDef& def : lookPresetParams()) toolkit.define(at, def);
+    toolkit.define(at, kLoadExternal);
     page.appendPageChild(kOfxParamPageSkipRow);
-    toolkit.definePushButton(at, "preset_save", "Export Preset", "Save all parameter values to a XML preset file",
-                             true);
+    toolkit.define(at, kExport);
     page.appendPageChild(kOfxParamPageSkipRow);
     // FilmLight hosts show the folder commands before the per-module group,
     // other hosts after it.
-    if (isFilmLightHost()) describeUserFolderButtons(toolkit, at);
+    if (isFilmLightHost())
+        for (const ParamDef& def : kUserFolderButtons) toolkit.define(at, def);
     page.appendPageChild(kOfxParamPageSkipColumn);
     OFX::ParamDescriptor children = toolkit.defineGroup(kChildPresetsGroup, "latest preset loaded per module");
     children.props().setInt(kOfxParamPropGroupOpen, 1);
     children.setParent(kGlobalPresetsGroup);
     page.appendPageChild(kChildPresetsGroup);
-    if (!isFilmLightHost()) describeUserFolderButtons(toolkit, at);
+    if (!isFilmLightHost())
+        for (const ParamDef& def : kUserFolderButtons) toolkit.define(at, def);
     return {page, kGlobalPresetsGroup, kChildPresetsGroup};
+}
+
+void describeGlobalPageEnd(const ParamToolkit& toolkit, const GlobalPageLayout& layout) {
+    layout.page.appendPageChild(kOfxParamPageSkipColumn);
+    toolkit.define({"", &layout.page}, kShowUserLog);
 }
 
 void describeRenderContext(const ParamToolkit& toolkit) {
@@ -57,12 +95,9 @@ void describeRenderContext(const ParamToolkit& toolkit) {
     OFX::ParamDescriptor group = toolkit.defineGroup(kGroup, "RENDER CONTEXT");
     group.props().setInt(kOfxParamPropGroupOpen, 0);
     group.setSecret(true);
-    const ParamPlacement at{kGroup, nullptr};
     for (const char* name : {"render_isHostLutExport", "render_isInternalLutExport", "render_isThumbnail",
-                             "render_isUIProcess", "render_isMinimalVRAM"}) {
-        OFX::ParamDescriptor flag = toolkit.defineBoolean(at, name, "", "", false, false, true);
-        flag.setSecret(true);
-    }
+                             "render_isUIProcess", "render_isMinimalVRAM"})
+        toolkit.define({kGroup, nullptr}, renderFlag(name));
 }
 
 } // namespace PAVO

@@ -23,11 +23,6 @@ namespace PAVO {
 inline constexpr ParamFlags kLookValueFlags{true, true, true, true};
 inline constexpr ParamFlags kViewingAidFlags{false, true, true, true};
 
-/// The name of a module's switch: m + "_enabled".
-std::string switchName(const std::string& module);
-/// The switch every texture module has, as it is declared and registered.
-ParamDef moduleSwitch(const std::string& module, bool defaultValue);
-
 /// A group that lays out part of a module's parameters, inside `parent` (none:
 /// the module's own group).
 struct LayoutGroup {
@@ -89,13 +84,8 @@ public:
     /// Entries shown together; the page starts a new row between sections.
     using Section = std::vector<Entry>;
 
-    /// `moduleSwitch`: the block's member that receives the module's switch
-    /// (m + "_enabled"), which the framework declares for every module.
-    ModuleTable(std::string module, bool Block::*moduleSwitch, std::vector<Section> sections)
-        : name_(std::move(module)), switchName_(switchName(name_)), switch_(moduleSwitch),
-          sections_(std::move(sections)) {}
+    ModuleTable(std::vector<Section> sections) : sections_(std::move(sections)) {}
 
-    const std::string& name() const { return name_; }
     const std::vector<Section>& sections() const { return sections_; }
 
     template <class F>
@@ -105,26 +95,20 @@ public:
     }
 
     /// Declares the sections in the order `order` gives (indices into the
-    /// sections), in the module's group `at`.
-    void describe(const ParamToolkit& toolkit, const ParamPlacement& at, const std::vector<size_t>& order) const {
+    /// sections; empty: table order), in the module's group `at`.
+    void describe(const ParamToolkit& toolkit, const ParamPlacement& at, const std::vector<size_t>& order = {}) const {
         LayoutWriter layout(toolkit, at);
-        for (size_t i = 0; i < order.size(); ++i) {
+        const size_t count = order.empty() ? sections_.size() : order.size();
+        for (size_t i = 0; i < count; ++i) {
             if (i > 0) layout.skipRow();
-            for (const Entry& e : sections_.at(order[i])) layout.define(e.def, e.group);
+            for (const Entry& e : sections_.at(order.empty() ? i : order[i])) layout.define(e.def, e.group);
         }
     }
-    /// Declares the sections in table order.
-    void describe(const ParamToolkit& toolkit, const ParamPlacement& at) const {
-        std::vector<size_t> order(sections_.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        describe(toolkit, at, order);
-    }
 
-    /// The block at render time `time`: every member an entry names, read
-    /// through `store`, and the switch. Members no entry names are zero.
+    /// Every member an entry names at render time `time`, read through
+    /// `store`. Members no entry names are zero.
     Block gather(const OFXParamStore& store, double time) const {
         Block block{};
-        if (switch_) block.*switch_ = store.getBoolAt(switchName_, time);
         for (const Section& section : sections_)
             for (const Entry& e : section) read(e, store, time, block);
         return block;
@@ -133,21 +117,21 @@ public:
     // Entry builders, `flags` as the framework registers the parameter.
     static Entry number(float Block::*member, const char* name, const char* label, const char* hint,
                         double defaultValue, double min, double max, const ParamFlags& flags = kLookValueFlags) {
-        return {{name, ParamKind::Double, label, hint, defaultValue, min, max, {}, {}, flags}, member};
+        return {{name, ParamKind::Double, label, hint, defaultValue, min, max, {}, {}, flags, {}}, member};
     }
     static Entry integer(int32_t Block::*member, const char* name, const char* label, const char* hint,
                          int32_t defaultValue, double min, double max, const ParamFlags& flags = kLookValueFlags) {
-        return {{name, ParamKind::Integer, label, hint, defaultValue, min, max, {}, {}, flags}, member};
+        return {{name, ParamKind::Integer, label, hint, defaultValue, min, max, {}, {}, flags, {}}, member};
     }
     /// A choice: option labels in order, the default an index into them.
     static Entry choice(int32_t Block::*member, const char* name, const char* label, const char* hint,
                         int32_t defaultIndex, std::vector<std::string> options,
                         const ParamFlags& flags = kLookValueFlags) {
-        return {{name, ParamKind::Choice, label, hint, defaultIndex, 0, 0, std::move(options), {}, flags}, member};
+        return {{name, ParamKind::Choice, label, hint, defaultIndex, 0, 0, std::move(options), {}, flags, {}}, member};
     }
     static Entry toggle(bool Block::*member, const char* name, const char* label, const char* hint, bool defaultValue,
                         const ParamFlags& flags = kLookValueFlags) {
-        return {{name, ParamKind::Boolean, label, hint, defaultValue, 0, 0, {}, {}, flags}, member};
+        return {{name, ParamKind::Boolean, label, hint, defaultValue, 0, 0, {}, {}, flags, {}}, member};
     }
 
 private:
@@ -163,9 +147,6 @@ private:
         }
     }
 
-    std::string name_;
-    std::string switchName_;
-    bool Block::*switch_;
     std::vector<Section> sections_;
 };
 

@@ -30,6 +30,7 @@ double numericValue(const ParamEntry& e, const double* time) {
     }
     case ParamKind::String:
     case ParamKind::StringChoice:
+    case ParamKind::PushButton:
         break;
     }
     return 0.0;
@@ -109,6 +110,7 @@ ParamValue OFXParamStore::getValue(const std::string& name) const {
         return numericValue(e, nullptr) != 0.0;
     case ParamKind::String:
     case ParamKind::StringChoice:
+    case ParamKind::PushButton:
         break;
     }
     return textValue(e);

@@ -11,8 +11,17 @@
 
 namespace PAVO {
 
-/// Parameter kinds as module tables and the value store number them.
-enum class ParamKind : int { Double = 0, Integer = 1, Boolean = 2, String = 3, Choice = 4, StringChoice = 5 };
+/// Parameter kinds as module tables and the value store number them. Push
+/// buttons are only declared: they hold no value and are never registered.
+enum class ParamKind : int {
+    Double = 0,
+    Integer = 1,
+    Boolean = 2,
+    String = 3,
+    Choice = 4,
+    StringChoice = 5,
+    PushButton = 6
+};
 
 /// A parameter value: double, int32 (integers and choice indices), bool or
 /// string (strings and string-choice values), in this alternative order.

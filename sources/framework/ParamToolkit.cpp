@@ -39,167 +39,133 @@ OFX::ParamDescriptor ParamToolkit::place(const OFX::ParamDescriptor& d, const Pa
     return d;
 }
 
-OFX::ParamDescriptor ParamToolkit::defineBoolean(const ParamPlacement& at, const std::string& name,
-                                                 const std::string& label, const std::string& hint, bool defaultValue,
-                                                 bool animates, bool enabled) const {
-    OFX::ParamDescriptor d = begin(kOfxParamTypeBoolean, at, name);
-    d.setLabels(filterText(label));
-    d.setScriptName(name);
-    d.setHint(filterText(hint));
-    d.props().setInt(kOfxParamPropDefault, defaultValue);
-    d.setAnimates(animation(animates));
-    d.setEnabled(enabled);
+// Each kind sets its properties in the order hosts have always received them.
+
+OFX::ParamDescriptor ParamToolkit::defineBoolean(const ParamPlacement& at, const ParamDef& def) const {
+    const ParamPresentation& p = def.presentation;
+    OFX::ParamDescriptor d = begin(kOfxParamTypeBoolean, at, def.name);
+    d.setLabels(filterText(def.label));
+    d.setScriptName(def.name);
+    d.setHint(filterText(def.hint));
+    d.props().setInt(kOfxParamPropDefault, std::get<bool>(def.defaultValue));
+    d.setAnimates(animation(p.animates.value_or(false)));
+    d.setEnabled(p.enabled.value_or(true));
+    if (p.secret) d.setSecret(*p.secret);
     return d;
 }
 
-OFX::ParamDescriptor ParamToolkit::defineInteger(const ParamPlacement& at, const std::string& name,
-                                                 const std::string& label, const std::string& hint, int defaultValue,
-                                                 int min, int max, int displayMin, int displayMax, bool enabled,
-                                                 bool animates) const {
-    OFX::ParamDescriptor d = begin(kOfxParamTypeInteger, at, name);
-    d.setLabels(filterText(label));
-    d.setScriptName(name);
-    d.setHint(filterText(hint));
-    d.props().setInt(kOfxParamPropDefault, defaultValue);
-    d.setEnabled(enabled);
-    d.setAnimates(animation(animates));
-    d.props().setInt(kOfxParamPropMin, min);
-    d.props().setInt(kOfxParamPropMax, max);
-    d.props().setInt(kOfxParamPropDisplayMin, displayMin);
-    d.props().setInt(kOfxParamPropDisplayMax, displayMax);
+OFX::ParamDescriptor ParamToolkit::defineInteger(const ParamPlacement& at, const ParamDef& def) const {
+    const ParamPresentation& p = def.presentation;
+    OFX::ParamDescriptor d = begin(kOfxParamTypeInteger, at, def.name);
+    d.setLabels(filterText(def.label));
+    d.setScriptName(def.name);
+    d.setHint(filterText(def.hint));
+    d.props().setInt(kOfxParamPropDefault, std::get<int32_t>(def.defaultValue));
+    d.setEnabled(p.enabled.value_or(true));
+    d.setAnimates(animation(p.animates.value_or(true)));
+    d.props().setInt(kOfxParamPropMin, static_cast<int>(def.min));
+    d.props().setInt(kOfxParamPropMax, static_cast<int>(def.max));
+    d.props().setInt(kOfxParamPropDisplayMin, static_cast<int>(p.displayMin.value_or(def.min)));
+    d.props().setInt(kOfxParamPropDisplayMax, static_cast<int>(p.displayMax.value_or(def.max)));
     return d;
 }
 
-OFX::ParamDescriptor ParamToolkit::defineDouble(const ParamPlacement& at, const std::string& name,
-                                                const std::string& label, const std::string& hint, double defaultValue,
-                                                double min, double max, double displayMin, double displayMax,
-                                                double increment, bool enabled, bool animates) const {
-    OFX::ParamDescriptor d = begin(kOfxParamTypeDouble, at, name);
-    d.setLabels(filterText(label));
-    d.setScriptName(name);
-    d.setHint(filterText(hint));
-    d.props().setDouble(kOfxParamPropDefault, defaultValue);
-    d.props().setDouble(kOfxParamPropIncrement, increment);
-    d.props().setDouble(kOfxParamPropMin, min);
-    d.props().setDouble(kOfxParamPropMax, max);
-    d.props().setDouble(kOfxParamPropDisplayMin, displayMin);
-    d.props().setDouble(kOfxParamPropDisplayMax, displayMax);
+OFX::ParamDescriptor ParamToolkit::defineDouble(const ParamPlacement& at, const ParamDef& def) const {
+    const ParamPresentation& p = def.presentation;
+    OFX::ParamDescriptor d = begin(kOfxParamTypeDouble, at, def.name);
+    d.setLabels(filterText(def.label));
+    d.setScriptName(def.name);
+    d.setHint(filterText(def.hint));
+    d.props().setDouble(kOfxParamPropDefault, std::get<double>(def.defaultValue));
+    d.props().setDouble(kOfxParamPropIncrement, p.increment.value_or(0.001));
+    d.props().setDouble(kOfxParamPropMin, def.min);
+    d.props().setDouble(kOfxParamPropMax, def.max);
+    d.props().setDouble(kOfxParamPropDisplayMin, p.displayMin.value_or(def.min));
+    d.props().setDouble(kOfxParamPropDisplayMax, p.displayMax.value_or(def.max));
     d.props().setString(kOfxParamPropDoubleType, kOfxParamDoubleTypePlain);
-    d.setEnabled(enabled);
-    d.setAnimates(animation(animates));
+    d.setEnabled(p.enabled.value_or(true));
+    d.setAnimates(animation(p.animates.value_or(true)));
     return d;
 }
 
-OFX::ParamDescriptor ParamToolkit::defineString(const ParamPlacement& at, const std::string& name,
-                                                const std::string& label, const std::string& hint,
-                                                const std::string& defaultValue, bool animates, bool secret,
-                                                bool enabled) const {
-    OFX::ParamDescriptor d = begin(kOfxParamTypeString, at, name);
-    d.setLabels(filterText(label));
-    d.setScriptName(name);
-    d.setHint(filterText(hint));
-    d.props().setString(kOfxParamPropDefault, defaultValue);
-    d.setAnimates(animation(animates));
-    d.setSecret(secret);
-    d.setEnabled(enabled);
+OFX::ParamDescriptor ParamToolkit::defineString(const ParamPlacement& at, const ParamDef& def) const {
+    const ParamPresentation& p = def.presentation;
+    OFX::ParamDescriptor d = begin(kOfxParamTypeString, at, def.name);
+    d.setLabels(filterText(def.label));
+    d.setScriptName(def.name);
+    d.setHint(filterText(def.hint));
+    d.props().setString(kOfxParamPropDefault, std::get<std::string>(def.defaultValue));
+    d.setAnimates(animation(p.animates.value_or(false)));
+    d.setSecret(p.secret.value_or(false));
+    d.setEnabled(p.enabled.value_or(true));
     d.props().setString(kOfxParamPropStringMode, kOfxParamStringIsSingleLine);
     return d;
 }
 
-OFX::ParamDescriptor ParamToolkit::defineStaticString(const ParamPlacement& at, const std::string& name,
-                                                      const std::string& label, const std::string& hint, bool secret,
-                                                      bool enabled, const std::string& defaultValue) const {
-    OFX::ParamDescriptor d = begin(kOfxParamTypeString, at, name);
-    setLabelAndHint(d, label, hint);
-    d.setAnimates(false);
-    d.setSecret(secret);
-    d.setEnabled(enabled);
-    d.props().setString(kOfxParamPropDefault, defaultValue);
+OFX::ParamDescriptor ParamToolkit::defineChoice(const ParamPlacement& at, const ParamDef& def) const {
+    const ParamPresentation& p = def.presentation;
+    OFX::ParamDescriptor d = begin(kOfxParamTypeChoice, at, def.name);
+    setLabelsAndHint(d, def.label, def.hint);
+    d.setAnimates(animation(p.animates.value_or(false)));
+    d.setSecret(p.secret.value_or(false));
+    d.setEnabled(p.enabled.value_or(true));
+    d.setEvaluateOnChange(true);
+    d.props().setStrings(kOfxParamPropChoiceOption, def.options);
+    d.props().setInt(kOfxParamPropDefault, std::get<int32_t>(def.defaultValue));
     return d;
 }
 
-OFX::ParamDescriptor ParamToolkit::defineChoice(const ParamPlacement& at, const std::string& name,
-                                                const std::string& label, const std::string& hint,
-                                                const std::vector<std::string>& options, int defaultIndex,
-                                                bool evaluateOnChange, bool animates, bool secret, bool enabled) const {
-    OFX::ParamDescriptor d = begin(kOfxParamTypeChoice, at, name);
-    setLabelsAndHint(d, label, hint);
-    d.setAnimates(animation(animates));
-    d.setSecret(secret);
-    d.setEnabled(enabled);
-    d.setEvaluateOnChange(evaluateOnChange);
-    d.props().setStrings(kOfxParamPropChoiceOption, options);
-    d.props().setInt(kOfxParamPropDefault, defaultIndex);
-    return d;
-}
-
-OFX::ParamDescriptor ParamToolkit::defineStringChoice(const ParamPlacement& at, const std::string& name,
-                                                      const std::string& label, const std::string& hint, bool secret,
-                                                      bool enabled, const std::string& defaultValue) const {
-    OFX::ParamDescriptor d = place(params_.defineStringChoice(name, {}, {}, defaultValue), at);
-    setLabelAndHint(d, label, hint);
-    d.setAnimates(false);
-    d.setSecret(secret);
-    d.setEnabled(enabled);
-    return d;
-}
-
-OFX::ParamDescriptor ParamToolkit::defineStringChoiceFromMap(const ParamPlacement& at, const std::string& name,
-                                                             const std::string& label, const std::string& hint,
-                                                             const std::map<std::string, std::string>& options,
-                                                             const std::string& defaultValue, bool evaluateOnChange,
-                                                             bool animates, bool secret, bool enabled) const {
+OFX::ParamDescriptor ParamToolkit::defineStringChoice(const ParamPlacement& at, const ParamDef& def) const {
+    const ParamPresentation& p = def.presentation;
+    const std::string& defaultValue = std::get<std::string>(def.defaultValue);
+    if (def.stringOptions.empty()) {
+        // A menu the instance fills: labelled once, never animated.
+        OFX::ParamDescriptor d = place(params_.defineStringChoice(def.name, {}, {}, defaultValue), at);
+        setLabelAndHint(d, def.label, def.hint);
+        d.setAnimates(false);
+        d.setSecret(p.secret.value_or(false));
+        d.setEnabled(p.enabled.value_or(true));
+        return d;
+    }
     std::vector<std::string> values, labels;
-    for (const auto& [value, optionLabel] : options) {
+    for (const auto& [value, optionLabel] : def.stringOptions) {
         values.push_back(value);
         labels.push_back(optionLabel);
     }
-    OFX::ParamDescriptor d = place(params_.defineStringChoice(name, values, labels, defaultValue), at);
-    setLabelsAndHint(d, label, hint);
-    d.setAnimates(animation(animates));
-    d.setSecret(secret);
-    d.setEnabled(enabled);
-    d.setEvaluateOnChange(evaluateOnChange);
+    OFX::ParamDescriptor d = place(params_.defineStringChoice(def.name, values, labels, defaultValue), at);
+    setLabelsAndHint(d, def.label, def.hint);
+    d.setAnimates(animation(p.animates.value_or(false)));
+    d.setSecret(p.secret.value_or(false));
+    d.setEnabled(p.enabled.value_or(true));
+    d.setEvaluateOnChange(true);
     return d;
 }
 
-OFX::ParamDescriptor ParamToolkit::definePushButton(const ParamPlacement& at, const std::string& name,
-                                                    const std::string& label, const std::string& hint,
-                                                    bool mainThread) const {
-    OFX::ParamDescriptor d = begin(kOfxParamTypePushButton, at, name);
-    setLabelAndHint(d, label, hint);
-    if (isFilmLightHost()) d.props().setInt(kFilmLightParamPropMainThreadAction, mainThread);
+OFX::ParamDescriptor ParamToolkit::definePushButton(const ParamPlacement& at, const ParamDef& def) const {
+    OFX::ParamDescriptor d = begin(kOfxParamTypePushButton, at, def.name);
+    setLabelAndHint(d, def.label, def.hint);
+    if (isFilmLightHost()) d.props().setInt(kFilmLightParamPropMainThreadAction, def.presentation.mainThread);
     return d;
 }
 
-OFX::ParamDescriptor ParamToolkit::defineFromTable(const ParamPlacement& at, const ParamDef& def,
-                                                   const ParamDefOverrides& o) const {
-    const double displayMin = o.displayMin.value_or(def.min);
-    const double displayMax = o.displayMax.value_or(def.max);
-    const bool enabled = o.enabled.value_or(true);
+OFX::ParamDescriptor ParamToolkit::define(const ParamPlacement& at, const ParamDef& def) const {
     switch (def.kind) {
     case ParamKind::Double:
-        return defineDouble(at, def.name, def.label, def.hint, std::get<double>(def.defaultValue), def.min, def.max,
-                            displayMin, displayMax, o.increment.value_or(0.001), enabled, o.animates.value_or(true));
+        return defineDouble(at, def);
     case ParamKind::Integer:
-        return defineInteger(at, def.name, def.label, def.hint, std::get<int32_t>(def.defaultValue),
-                             static_cast<int>(def.min), static_cast<int>(def.max), static_cast<int>(displayMin),
-                             static_cast<int>(displayMax), enabled, o.animates.value_or(true));
+        return defineInteger(at, def);
     case ParamKind::Boolean:
-        return defineBoolean(at, def.name, def.label, def.hint, std::get<bool>(def.defaultValue),
-                             o.animates.value_or(false), enabled);
+        return defineBoolean(at, def);
     case ParamKind::String:
-        return defineString(at, def.name, def.label, def.hint, std::get<std::string>(def.defaultValue),
-                            o.animates.value_or(false), o.secret.value_or(false), enabled);
+        return defineString(at, def);
     case ParamKind::Choice:
-        return defineChoice(at, def.name, def.label, def.hint, def.options, std::get<int32_t>(def.defaultValue), true,
-                            o.animates.value_or(false), false, enabled);
+        return defineChoice(at, def);
     case ParamKind::StringChoice:
+        return defineStringChoice(at, def);
+    case ParamKind::PushButton:
         break;
     }
-    return defineStringChoiceFromMap(at, def.name, def.label, def.hint, def.stringOptions,
-                                     std::get<std::string>(def.defaultValue), true, o.animates.value_or(false), false,
-                                     enabled);
+    return definePushButton(at, def);
 }
 
 OFX::ParamDescriptor ParamToolkit::definePage(const std::string& name, const std::string& label) const {

@@ -11,33 +11,37 @@
 
 namespace PAVO {
 
-/// One entry of a module's parameter table: the module declares its parameters
-/// from it at describe time and registers them from it at construction, so the
-/// two never disagree.
-struct ParamDef {
-    std::string name;
-    ParamKind kind = ParamKind::Double;
-    std::string label;
-    std::string hint;
-    /// Must hold the alternative of the kind: double for Double, int32 for
-    /// Integer and Choice, bool for Boolean, string for String and StringChoice.
-    ParamValue defaultValue;
-    double min = 0;
-    double max = 0;
-    std::vector<std::string> options;                 ///< choice labels, in order
-    std::map<std::string, std::string> stringOptions; ///< string choice: value → label
-    ParamFlags flags;
+/// How a parameter is presented at describe time; absent fields take the
+/// framework's defaults.
+struct ParamPresentation {
+    std::optional<double> increment{};  ///< default 0.001
+    std::optional<double> displayMin{}; ///< default: the range
+    std::optional<double> displayMax{};
+    std::optional<bool> animates{}; ///< default: on for double and integer, off otherwise
+    std::optional<bool> secret{};   ///< default off
+    std::optional<bool> enabled{};  ///< default on
+    bool mainThread = false;        ///< push buttons: FilmLight hosts run them on their main thread
 };
 
-/// Describe-time settings a module gives per parameter; absent fields take the
-/// framework defaults.
-struct ParamDefOverrides {
-    std::optional<double> increment;  ///< default 0.001
-    std::optional<double> displayMin; ///< default: the range
-    std::optional<double> displayMax;
-    std::optional<bool> animates; ///< default: on for double and integer, off otherwise
-    std::optional<bool> secret;   ///< default off
-    std::optional<bool> enabled;  ///< default on
+/// One parameter as data: the framework both declares it (describe time) and
+/// registers it (construction) from this entry, so the two never disagree.
+struct ParamDef {
+    std::string name{};
+    ParamKind kind = ParamKind::Double;
+    std::string label{};
+    std::string hint{};
+    /// Must hold the alternative of the kind: double for Double, int32 for
+    /// Integer and Choice, bool for Boolean, string for String and StringChoice;
+    /// push buttons have none.
+    ParamValue defaultValue{};
+    double min = 0;
+    double max = 0;
+    std::vector<std::string> options{}; ///< choice labels, in order
+    /// String choice: value → label. None: the options are filled when the
+    /// instance exists (the preset menus).
+    std::map<std::string, std::string> stringOptions{};
+    ParamFlags flags{};
+    ParamPresentation presentation{};
 };
 
 /// Where a parameter goes: its parent group (empty: none) and the page it is
@@ -60,39 +64,9 @@ class ParamToolkit {
 public:
     explicit ParamToolkit(const OFX::ParamSetDescriptor& params) : params_(params) {}
 
-    OFX::ParamDescriptor defineBoolean(const ParamPlacement& at, const std::string& name, const std::string& label,
-                                       const std::string& hint, bool defaultValue, bool animates, bool enabled) const;
-    OFX::ParamDescriptor defineInteger(const ParamPlacement& at, const std::string& name, const std::string& label,
-                                       const std::string& hint, int defaultValue, int min, int max, int displayMin,
-                                       int displayMax, bool enabled, bool animates) const;
-    OFX::ParamDescriptor defineDouble(const ParamPlacement& at, const std::string& name, const std::string& label,
-                                      const std::string& hint, double defaultValue, double min, double max,
-                                      double displayMin, double displayMax, double increment, bool enabled,
-                                      bool animates) const;
-    OFX::ParamDescriptor defineString(const ParamPlacement& at, const std::string& name, const std::string& label,
-                                      const std::string& hint, const std::string& defaultValue, bool animates,
-                                      bool secret, bool enabled) const;
-    OFX::ParamDescriptor defineStaticString(const ParamPlacement& at, const std::string& name, const std::string& label,
-                                            const std::string& hint, bool secret, bool enabled,
-                                            const std::string& defaultValue) const;
-    OFX::ParamDescriptor defineChoice(const ParamPlacement& at, const std::string& name, const std::string& label,
-                                      const std::string& hint, const std::vector<std::string>& options,
-                                      int defaultIndex, bool evaluateOnChange, bool animates, bool secret,
-                                      bool enabled) const;
-    OFX::ParamDescriptor defineStringChoice(const ParamPlacement& at, const std::string& name, const std::string& label,
-                                            const std::string& hint, bool secret, bool enabled,
-                                            const std::string& defaultValue) const;
-    OFX::ParamDescriptor defineStringChoiceFromMap(const ParamPlacement& at, const std::string& name,
-                                                   const std::string& label, const std::string& hint,
-                                                   const std::map<std::string, std::string>& options,
-                                                   const std::string& defaultValue, bool evaluateOnChange,
-                                                   bool animates, bool secret, bool enabled) const;
-    OFX::ParamDescriptor definePushButton(const ParamPlacement& at, const std::string& name, const std::string& label,
-                                          const std::string& hint, bool mainThread) const;
-    /// Declares a table entry by its kind. A default of the wrong alternative
+    /// Declares an entry by its kind. A default of the wrong alternative
     /// throws std::bad_variant_access.
-    OFX::ParamDescriptor defineFromTable(const ParamPlacement& at, const ParamDef& def,
-                                         const ParamDefOverrides& overrides = {}) const;
+    OFX::ParamDescriptor define(const ParamPlacement& at, const ParamDef& def) const;
 
     /// The group "group_" + module + "_module" (label unfiltered), under `parent`
     /// when given. With a page, the group joins it after a column skip (unless
@@ -117,6 +91,14 @@ private:
     OFX::ParamDescriptor begin(const char* type, const ParamPlacement& at, const std::string& name) const;
     /// Puts a defined parameter in its group and on its page.
     OFX::ParamDescriptor place(const OFX::ParamDescriptor& d, const ParamPlacement& at) const;
+
+    OFX::ParamDescriptor defineDouble(const ParamPlacement& at, const ParamDef& def) const;
+    OFX::ParamDescriptor defineInteger(const ParamPlacement& at, const ParamDef& def) const;
+    OFX::ParamDescriptor defineBoolean(const ParamPlacement& at, const ParamDef& def) const;
+    OFX::ParamDescriptor defineString(const ParamPlacement& at, const ParamDef& def) const;
+    OFX::ParamDescriptor defineChoice(const ParamPlacement& at, const ParamDef& def) const;
+    OFX::ParamDescriptor defineStringChoice(const ParamPlacement& at, const ParamDef& def) const;
+    OFX::ParamDescriptor definePushButton(const ParamPlacement& at, const ParamDef& def) const;
 
     OFX::ParamSetDescriptor params_;
 };

@@ -1,5 +1,7 @@
 #include "plugin/BasePlugin.h"
 
+#include "framework/BaseModule.h"
+#include "framework/GlobalPage.h"
 #include "presets/ModulePresets.h"
 #include "presets/PresetCommands.h"
 #include "utils/PluginLog.h"
@@ -23,14 +25,12 @@ std::mutex& BasePlugin::renderMutex() {
 BasePlugin::BasePlugin(OfxImageEffectHandle handle, IBaseFactory* factory)
     : OFX::ImageEffect(handle), factory_(factory), sourceClip_(fetchClip(kOfxImageEffectSimpleSourceClipName)),
       outputClip_(fetchClip(kOfxImageEffectOutputClipName)),
-      presetGlobal_(fetchParam<OFX::StrChoiceParam>("preset_global")),
-      presetDrtTarget_(fetchParam<OFX::StrChoiceParam>("preset_drt_target")),
-      lastPresetGlobal_(fetchParam<OFX::StringParam>("last_preset_global")),
-      recallPresetGlobal_(fetchParam<OFX::StringParam>("recall_preset_global")) {
+      presetGlobal_(fetchParam<OFX::StrChoiceParam>(look_params::kPresetMenu)),
+      presetDrtTarget_(fetchParam<OFX::StrChoiceParam>(look_params::kDrtTarget)),
+      lastPresetGlobal_(fetchParam<OFX::StringParam>(look_params::kLastPreset)),
+      recallPresetGlobal_(fetchParam<OFX::StringParam>(look_params::kRecallPreset)) {
     setBaseFactory(factory);
-    paramMap_["preset_global"] = {presetGlobal_, ParamKind::StringChoice, {false, false, true, true}};
-    paramMap_["last_preset_global"] = {lastPresetGlobal_, ParamKind::String, {false, false, false, true}};
-    paramMap_["recall_preset_global"] = {recallPresetGlobal_, ParamKind::String, {false, false, false, true}};
+    for (const ParamDef& def : lookPresetParams()) paramMap_[def.name] = registeredEntry(*this, def);
     fillPresetChoice(*presetGlobal_, presetDrtTarget_->getValue());
 }
 

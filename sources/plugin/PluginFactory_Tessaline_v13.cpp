@@ -210,9 +210,7 @@ void PluginFactory_Tessaline_v13::describeInContext(OFX::ImageEffectDescriptor& 
     const GlobalPageLayout global = describeGlobalPage(toolkit, presetLibrary_->drtTargets(), kDefaultDrtTarget);
     const ModuleDescribeContext modules{&global.page, global.childPresetsGroup};
     describeModules(toolkit, modules);
-    global.page.appendPageChild(kOfxParamPageSkipColumn);
-    toolkit.definePushButton({"", &global.page}, "show_user_log", "Show User Log",
-                             "Opens the directory of the User Log files.", false);
+    describeGlobalPageEnd(toolkit, global);
     describeRenderContext(toolkit);
 }
 

@@ -39,7 +39,7 @@ void TessalinePlugin::createModules() {
             modules_.push_back(entry.create(this));
         } catch (const std::exception&) {
             // The instance lives on without this module and the ones after it.
-            writeLogLine(entry.creationFailure, kLogError, false);
+            writeLogLine(entry.identity().creationFailure, kLogError, false);
             break;
         }
     }

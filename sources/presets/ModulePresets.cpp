@@ -35,9 +35,10 @@ void fillPresetChoice(const OFX::StrChoiceParam& menu, const std::string& drtKey
 }
 
 ModulePresets::ModulePresets(BaseModule& module, OFX::ImageEffect& owner, const std::string& drtKey)
-    : module_(module), presetParam_(owner.fetchParam<OFX::StrChoiceParam>(module.name() + "_preset")),
-      lastPresetParam_(owner.fetchParam<OFX::StringParam>("last_" + module.name() + "_preset")),
-      recallPresetParam_(owner.fetchParam<OFX::StringParam>("recall_" + module.name() + "_preset")) {
+    : module_(module),
+      presetParam_(owner.fetchParam<OFX::StrChoiceParam>(ModuleParamNames{module.name()}.presetMenu())),
+      lastPresetParam_(owner.fetchParam<OFX::StringParam>(ModuleParamNames{module.name()}.lastPreset())),
+      recallPresetParam_(owner.fetchParam<OFX::StringParam>(ModuleParamNames{module.name()}.recallPreset())) {
     fillPresetChoice(*presetParam_, drtKey);
 }
 

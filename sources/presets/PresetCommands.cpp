@@ -11,8 +11,6 @@
 namespace PAVO {
 
 namespace {
-constexpr const char* kLoadExternalSuffix = "_preset_load_external";
-
 /// A preset menu or load button: the whole look, or one module with presets.
 struct LoadRequest {
     bool wholeLook = false;
@@ -27,16 +25,16 @@ struct LoadRequest {
 /// their names are not.
 LoadRequest loadRequestFor(const IPresetInstance& instance, const std::string& name) {
     LoadRequest request;
-    if (name == "preset_global" || name == std::string("global") + kLoadExternalSuffix) {
+    if (name == look_params::kPresetMenu || name == look_params::kLoadExternal) {
         request.wholeLook = true;
-        request.external = name != "preset_global";
+        request.external = name == look_params::kLoadExternal;
         return request;
     }
-    const std::string m = name.substr(0, name.find('_'));
-    if (name != m + "_preset" && name != m + kLoadExternalSuffix) return request;
+    const ModuleParamNames names{std::string(modulePrefix(name))};
+    if (name != names.presetMenu() && name != names.loadExternal()) return request;
     for (ModulePresets* module : instance.modulePresets())
-        if (module->name() == m) request.module = module;
-    request.external = name == m + kLoadExternalSuffix;
+        if (module->name() == names.module) request.module = module;
+    request.external = name == names.loadExternal();
     return request;
 }
 
@@ -79,9 +77,9 @@ bool handlePresetCommand(IPresetInstance& instance, IDialogs& dialogs, OFX::Chan
     PresetLibrary* library = factory.getPresetLibrary();
     if (!library) return true;
 
-    if (name == "preset_save") {
+    if (name == look_params::kExport) {
         exportPreset(instance, dialogs);
-    } else if (name == "preset_drt_target") {
+    } else if (name == look_params::kDrtTarget) {
         refillPresetMenus(instance, true);
     } else if (name == "preset_open_user_folder") {
         openUserSubfolder(factory.getUserFolder(), "presets");

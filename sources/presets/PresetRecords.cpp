@@ -23,6 +23,7 @@ MemberGroup groupOf(ParamKind kind) {
     case ParamKind::Double:
     case ParamKind::String:
     case ParamKind::StringChoice:
+    case ParamKind::PushButton:
         break;
     }
     return MemberGroup::Text;
@@ -42,6 +43,7 @@ std::string defaultText(const ParamEntry& e) {
     case ParamKind::String:
         return static_cast<OFX::StringParam*>(e.param)->getDefault();
     case ParamKind::StringChoice:
+    case ParamKind::PushButton:
         break;
     }
     return "0.0";
@@ -137,6 +139,7 @@ void ModulePreset::captureValues(const ParamMap& params) {
             booleans_[paramName].setValue(store.getBool(paramName));
             break;
         case ParamKind::StringChoice:
+        case ParamKind::PushButton:
             break;
         }
     }
@@ -161,6 +164,7 @@ PresetValues ModulePreset::valuesToApply(const ParamMap& params) const {
             values.emplace_back(paramName, booleans_.at(paramName).value());
             break;
         case ParamKind::StringChoice:
+        case ParamKind::PushButton:
             break;
         }
     }

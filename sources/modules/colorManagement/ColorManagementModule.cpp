@@ -5,18 +5,20 @@
 namespace PAVO {
 
 namespace {
-constexpr const char* kModule = "colorManagement";
 constexpr const char* kGroup = "colorManagementParamsGPD";
 using S = ColorManagementSettings;
 using Table = ModuleTable<S>;
 
-const Table& table() {
+} // namespace
+
+const ModuleDescriptor<ColorManagementSettings>& colorManagementModule() {
     // The colour management belongs to no preset, follows no switch and has no
     // reset button: its entries carry no flag.
-    static const Table table{
-        kModule,
-        nullptr,
-        {{
+    static const ModuleDescriptor<ColorManagementSettings> module{
+        .identity = {.name = "colorManagement",
+                     .kind = ModuleKind::Framing,
+                     .creationFailure = "Could not create COLOR MANAGEMENT module"},
+        .table = Table{{{
             // The option index is what the kernels receive: keep the order.
             Table::choice(&S::cmsChoice, "colorManagement_cmsChoices", "i/o colorspace",
                           "All embedded colourspace transforms are back and forth transforms. Pixel data are carried "
@@ -39,10 +41,9 @@ const Table& table() {
                           "instances,\n"
                           "applying gamut compression each time can progressively alter highly saturated colors.",
                           false, {}),
-        }}};
-    return table;
+        }}}};
+    return module;
 }
-} // namespace
 
 void ColorManagementModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
     // FilmLight hosts manage colour themselves: the group is declared, hidden.
@@ -53,16 +54,7 @@ void ColorManagementModule::describe(const ParamToolkit& toolkit, const ModuleDe
     const OFX::ParamDescriptor group =
         toolkit.defineLayoutGroup({"", context.globalPage}, kGroup, "COLOR MANAGEMENT", "", true);
     group.setSecret(hidden);
-    table().describe(toolkit, {kGroup, context.globalPage});
+    descriptor().table.describe(toolkit, {kGroup, context.globalPage});
 }
-
-ColorManagementModule::ColorManagementModule(OFX::ImageEffect* owner) : BaseModule(owner) {
-    registerParams(table());
-    init(kModule, false);
-}
-
-bool ColorManagementModule::isPassThrough() const { return !isEnabled(); }
-
-ColorManagementSettings ColorManagementModule::gather(double time) const { return table().gather(store(), time); }
 
 } // namespace PAVO

@@ -1,15 +1,11 @@
 #include "modules/diffusion/DiffusionModule.h"
 
-#include "framework/ModuleSupport.h"
-
 #include <array>
 #include <cmath>
 
 namespace PAVO {
 
 namespace {
-constexpr const char* kModule = "diffusion";
-
 constexpr const char* kCuratedFilters = "diffusion_diffusionCuratedFilters";
 constexpr const char* kRadius = "diffusion_radius_diffParam";
 constexpr const char* kStrength = "diffusion_strength_diffParam";
@@ -60,11 +56,23 @@ std::vector<std::string> curatedFilterLabels() {
     return labels;
 }
 
-const Table& table() {
-    static const Table table{
-        kModule,
-        &S::enabled,
-        {
+/// What the module derives from its values, in single precision from the
+/// rounded halo vs flare, as the level radii and weights use them.
+void deriveLevelShape(DiffusionSettings& s, const OFXParamStore&, double) {
+    s.radiusGrowth = std::pow(s.haloVsFlare, 1.8073549f) * 2.8f + 1.2f;
+    s.levelFalloff = std::pow(1.0f - s.haloVsFlare, 1.4150375f) * 1.6f + 1.4f;
+}
+} // namespace
+
+const ModuleDescriptor<DiffusionSettings>& diffusionModule() {
+    static const ModuleDescriptor<DiffusionSettings> module{
+        .identity = {.name = "diffusion",
+                     .creationFailure = "Could not create DIFFUSION module",
+                     .pageLabel = "Diffusion",
+                     .groupLabel = "DIFFUSION",
+                     .groupHint = "Diffusion module",
+                     .presetLabel = "diffusion"},
+        .table = Table{{
             {
                 Table::choice(nullptr, kCuratedFilters, "curated filters mix",
                               "Curated mix of parameters that emulate real-world diffusion filters.", 0,
@@ -93,26 +101,9 @@ const Table& table() {
                               "Will warm or cool the resulting diffusion.", 0.0, -200.0, 150.0)
                     .in(kEnhancement),
             },
-        }};
-    return table;
-}
-} // namespace
-
-DiffusionModule::DiffusionModule(OFX::ImageEffect* owner) : BaseModule(owner) {
-    registerParams(table());
-    init(kModule, true);
-}
-
-void DiffusionModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
-    const CommonParamsSpec common{.module = kModule,
-                                  .displayName = "diffusion",
-                                  .groupLabel = "DIFFUSION",
-                                  .pageLabel = "Diffusion",
-                                  .hasReset = true,
-                                  .hasPresets = true,
-                                  .switchDefault = false};
-    const ModuleGroup mg = describeTextureModule(toolkit, context, common, "Diffusion module");
-    table().describe(toolkit, {mg.group.name(), &mg.page});
+        }},
+        .complete = &deriveLevelShape};
+    return module;
 }
 
 void DiffusionModule::updateControls(OFX::ChangeReason) {
@@ -146,15 +137,6 @@ void DiffusionModule::applyCuratedFilter() {
     store().setDouble(kRadius, filter.radius);
     store().setDouble(kStrength, filter.strength);
     store().setDouble(kHaloVsFlare, filter.haloVsFlare);
-}
-
-DiffusionSettings DiffusionModule::gather(double time) const {
-    DiffusionSettings s = table().gather(store(), time);
-    // Derived in single precision from the rounded value, as the level radii
-    // and weights use them.
-    s.radiusGrowth = std::pow(s.haloVsFlare, 1.8073549f) * 2.8f + 1.2f;
-    s.levelFalloff = std::pow(1.0f - s.haloVsFlare, 1.4150375f) * 1.6f + 1.4f;
-    return s;
 }
 
 } // namespace PAVO

@@ -1,29 +1,19 @@
 #pragma once
 
-#include "framework/BaseModule.h"
-#include "framework/ModuleDescribeContext.h"
+#include "framework/TableModule.h"
 #include "modules/diffusion/DiffusionSettings.h"
 
 #include <optional>
 
 namespace PAVO {
 
+const ModuleDescriptor<DiffusionSettings>& diffusionModule();
+
 /// The diffusion module ("diffusion"): the glow of optical diffusion filters,
 /// with curated filter mixes that set its three main values at once.
-class DiffusionModule : public BaseModule {
+class DiffusionModule : public TableModule<DiffusionSettings, &diffusionModule> {
 public:
-    /// The module's block of the render settings.
-    using Settings = DiffusionSettings;
-    /// Logged when the module cannot be created.
-    static constexpr const char* kCreationFailure = "Could not create DIFFUSION module";
-
-    /// Registers the module's parameters; throws when the host lacks one.
-    explicit DiffusionModule(OFX::ImageEffect* owner);
-
-    /// Declares the module's page, group, common parameters and own parameters.
-    static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
-
-    bool isPassThrough() const override { return false; }
+    using TableModule::TableModule;
     /// Enables the enhancement controls exactly while the enhancements are on
     /// (only while the module is switched on).
     void updateControls(OFX::ChangeReason reason) override;
@@ -34,9 +24,6 @@ public:
     /// A new curated filter writes its three values; a hand edit of one of
     /// them selects ">> user-defined".
     void applyParamRules(OFX::ChangeReason reason, const std::string& paramName) override;
-
-    /// The diffusion block of the settings record at render time `time`.
-    DiffusionSettings gather(double time) const;
 
 private:
     /// The selected entry of the curated-filter menu (0: user-defined).

@@ -1,15 +1,8 @@
 #include "modules/freqSep/FreqSepModule.h"
 
-#include "framework/HostExtensions.h"
-#include "framework/ModuleSupport.h"
-
-#include <vector>
-
 namespace PAVO {
 
 namespace {
-constexpr const char* kModule = "freqSep";
-
 // The names the module's control rules read.
 constexpr const char* kShowZone = "freqSep_showZone";
 constexpr const char* kShowZoneInt = "freqSep_showZoneInt";
@@ -28,11 +21,17 @@ constexpr LayoutGroup kTone{"freqSep_Advanced_Tone_Group", "tone", kAdvancedHint
 /// The table's sections: the zone controls, then the advanced settings.
 constexpr size_t kZoneSection = 0, kAdvancedSection = 1;
 
-const Table& table() {
-    static const Table table{
-        kModule,
-        &S::enabled,
-        {
+} // namespace
+
+const ModuleDescriptor<freqSepModuleSettings>& freqSepModule() {
+    static const ModuleDescriptor<freqSepModuleSettings> module{
+        .identity = {.name = "freqSep",
+                     .creationFailure = "Could not create FREQSEP module",
+                     .pageLabel = "Spatial Equalizer",
+                     .groupLabel = "SPATIAL EQUALIZER",
+                     .groupHint = "Spatial equalizer module based on frequency separation",
+                     .presetLabel = "spatial equalizer"},
+        .table = Table{{
             {
                 Table::integer(&S::showZoneInt, kShowZoneInt, "show frequency zone #",
                                "Choose the frequency band to highlight.", 1, 1, 6, kViewingAidFlags),
@@ -84,27 +83,9 @@ const Table& table() {
                 Table::number(&S::toneSelectGamma, "freqSep_toneSelectGamma", "mid select. gamma", "", 2.4, 1.1, 3.0)
                     .in(kTone),
             },
-        }};
-    return table;
-}
-} // namespace
-
-void FreqSepModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
-    const ModuleGroup mg = describeTextureModule(toolkit, context,
-                                                 {.module = kModule,
-                                                  .displayName = "spatial equalizer",
-                                                  .groupLabel = "SPATIAL EQUALIZER",
-                                                  .pageLabel = "Spatial Equalizer"},
-                                                 "Spatial equalizer module based on frequency separation");
-    // FilmLight hosts show the advanced settings first.
-    table().describe(toolkit, {mg.group.name(), &mg.page},
-                     isFilmLightHost() ? std::vector<size_t>{kAdvancedSection, kZoneSection}
-                                       : std::vector<size_t>{kZoneSection, kAdvancedSection});
-}
-
-FreqSepModule::FreqSepModule(OFX::ImageEffect* owner) : BaseModule(owner) {
-    registerParams(table());
-    init(kModule, true);
+        }},
+        .filmLightSectionOrder = {kAdvancedSection, kZoneSection}};
+    return module;
 }
 
 void FreqSepModule::setControlEnabled(const char* name, bool on) const { paramMap_.at(name).param->setEnabled(on); }
@@ -129,7 +110,5 @@ void FreqSepModule::updateEnabledStates() {
     refreshedSwitch_.reset();
     BaseModule::updateEnabledStates();
 }
-
-freqSepModuleSettings FreqSepModule::gather(double time) const { return table().gather(store(), time); }
 
 } // namespace PAVO

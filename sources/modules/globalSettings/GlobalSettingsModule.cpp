@@ -9,7 +9,6 @@
 namespace PAVO {
 
 namespace {
-constexpr const char* kModule = "globalSettings";
 constexpr const char* kResolution = "globalSettings_resolution";
 constexpr const char* kResolutionCustom = "globalSettings_resolutionCustom";
 constexpr const char* kRoiEnabled = "globalSettings_roiEnabled";
@@ -77,14 +76,34 @@ std::vector<std::string> roiOptions() {
     options.emplace_back("custom");
     return options;
 }
-const Table& table() {
+/// The value of a choice at `time`: its fixed value, else the custom field's.
+double valueInUse(std::optional<double> choiceValue, const OFXParamStore& store, const char* customName, double time) {
+    return choiceValue ? *choiceValue : store.getDoubleAt(customName, time);
+}
+
+/// The factor and the ratio in use, and whether the region of interest is active.
+void deriveConform(GlobalSettings& s, const OFXParamStore& store, double time) {
+    const int32_t resolution = store.getIntAt(kResolution, time);
+    const int32_t roi = store.getIntAt(kRoi, time);
+    // "auto" leaves the factor of an HD frame until the render knows the frame.
+    s.resolutionFromHeight = resolution == kResolutionAutoChoice;
+    s.resolutionFactor =
+        s.resolutionFromHeight
+            ? 1.f
+            : static_cast<float>(valueInUse(resolutionFactor(resolution), store, kResolutionCustom, time));
+    s.roiActive = roi > 0 && store.getBoolAt(kRoiEnabled, time);
+    s.roiRatio = static_cast<float>(valueInUse(roiRatio(roi), store, kRoiCustom, time));
+}
+} // namespace
+
+const ModuleDescriptor<GlobalSettings>& globalSettingsModule() {
     // The conform settings belong to no preset, follow no switch and have no
-    // reset button: their entries carry no flag. The resolution factor and
-    // the ratio are derived from a choice and a custom field, when gathered.
-    static const Table table{
-        kModule,
-        nullptr,
-        {{
+    // reset button: their entries carry no flag.
+    static const ModuleDescriptor<GlobalSettings> module{
+        .identity = {.name = "globalSettings",
+                     .kind = ModuleKind::Framing,
+                     .creationFailure = "Could not create GLOBAL SETTINGS module"},
+        .table = Table{{{
             Table::choice(nullptr, kResolution, "resolution",
                           "Set project resolution to apply resolution adaptation on textural effects.", 1,
                           resolutionOptions(), {})
@@ -110,22 +129,16 @@ const Table& table() {
                           "transforms only.",
                           false, {})
                 .in(kResolutionGroup),
-        }}};
-    return table;
+        }}},
+        .complete = &deriveConform};
+    return module;
 }
-} // namespace
 
 void GlobalSettingsModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
-    const ModuleGroup module = toolkit.makeModuleGroup("", context.globalPage, kModule, "CONFORM SETTINGS", "", false);
-    table().describe(toolkit, {module.group.name(), &module.page});
+    const ModuleGroup group =
+        toolkit.makeModuleGroup("", context.globalPage, descriptor().identity.name, "CONFORM SETTINGS", "", false);
+    descriptor().table.describe(toolkit, {group.group.name(), &group.page});
 }
-
-GlobalSettingsModule::GlobalSettingsModule(OFX::ImageEffect* owner) : BaseModule(owner) {
-    registerParams(table());
-    init(kModule, false);
-}
-
-bool GlobalSettingsModule::isPassThrough() const { return false; }
 
 void GlobalSettingsModule::updateControls(OFX::ChangeReason) {
     const int32_t resolution = store().getInt(kResolution);
@@ -151,27 +164,8 @@ void GlobalSettingsModule::showValueInUse(const std::string& customName, std::op
     if (choiceValue && store().getDouble(customName) != *choiceValue) store().setDouble(customName, *choiceValue);
 }
 
-double GlobalSettingsModule::valueInUse(std::optional<double> choiceValue, const std::string& customName,
-                                        double time) const {
-    return choiceValue ? *choiceValue : store().getDoubleAt(customName, time);
-}
-
 void GlobalSettingsModule::setControlEnabled(const std::string& name, bool on) const {
     paramMap().at(name).param->setEnabled(on);
-}
-
-GlobalSettings GlobalSettingsModule::gather(double time) const {
-    GlobalSettings s = table().gather(store(), time);
-    const int32_t resolution = store().getIntAt(kResolution, time);
-    const int32_t roi = store().getIntAt(kRoi, time);
-    // "auto" leaves the factor of an HD frame until the render knows the frame.
-    s.resolutionFromHeight = resolution == kResolutionAutoChoice;
-    s.resolutionFactor = s.resolutionFromHeight
-                             ? 1.f
-                             : static_cast<float>(valueInUse(resolutionFactor(resolution), kResolutionCustom, time));
-    s.roiActive = roi > 0 && store().getBoolAt(kRoiEnabled, time);
-    s.roiRatio = static_cast<float>(valueInUse(roiRatio(roi), kRoiCustom, time));
-    return s;
 }
 
 } // namespace PAVO

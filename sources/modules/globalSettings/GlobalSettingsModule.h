@@ -1,8 +1,6 @@
 #pragma once
 
-#include "framework/BaseModule.h"
-#include "framework/ModuleDescribeContext.h"
-#include "framework/ParamToolkit.h"
+#include "framework/TableModule.h"
 #include "modules/globalSettings/GlobalSettings.h"
 
 #include <optional>
@@ -10,7 +8,10 @@
 
 namespace PAVO {
 
-/// The conform settings: the project resolution factor that scales every
+/// The factor and the ratio in use are derived from a choice and a custom field.
+const ModuleDescriptor<GlobalSettings>& globalSettingsModule();
+
+/// The conform settings ("globalSettings"): the project resolution factor that scales every
 /// spatial size of the texture modules, and the region of interest (an output
 /// aspect ratio with zoom and offsets). No switch, no presets, no reset.
 ///
@@ -24,34 +25,22 @@ namespace PAVO {
 ///
 /// "textures in previews" lets reduced-scale previews and thumbnails run the
 /// texture stages, every size scaled with the picture.
-class GlobalSettingsModule : public BaseModule {
+class GlobalSettingsModule : public TableModule<GlobalSettings, &globalSettingsModule> {
 public:
-    /// The module's block of the render settings.
-    using Settings = GlobalSettings;
-    /// Logged when the module cannot be created.
-    static constexpr const char* kCreationFailure = "Could not create GLOBAL SETTINGS module";
+    using TableModule::TableModule;
 
     /// Declares the "CONFORM SETTINGS" group on the global page, with its
     /// resolution, region of interest and region transform groups.
     static void describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context);
 
-    explicit GlobalSettingsModule(OFX::ImageEffect* owner);
-
-    /// Never: the module has no switch.
-    bool isPassThrough() const override;
     /// Shows the resolution factor and the ratio in use in their custom fields,
     /// and enables each control only while it has an effect.
     void updateControls(OFX::ChangeReason reason) override;
-
-    /// The conform block at a render time.
-    GlobalSettings gather(double time) const;
 
 private:
     /// Writes the value a choice stands for into its custom field when it
     /// shows another; nothing for choices that use the custom field.
     void showValueInUse(const std::string& customName, std::optional<double> choiceValue);
-    /// The value of a choice at `time`: its fixed value, else the custom field's.
-    double valueInUse(std::optional<double> choiceValue, const std::string& customName, double time) const;
     void setControlEnabled(const std::string& name, bool on) const;
 
     /// The enabled state last given to the custom resolution field.

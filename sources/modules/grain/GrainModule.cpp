@@ -1,14 +1,10 @@
 #include "modules/grain/GrainModule.h"
 
-#include "framework/ModuleSupport.h"
-
 #include <array>
 
 namespace PAVO {
 
 namespace {
-constexpr const char* kModule = "grain";
-
 constexpr const char* kCuratedColorsChoice = "grain_grainCuratedColorsChoice";
 constexpr const char* kTetraHueR = "grain_grainTetraHueR";
 constexpr const char* kTetraSatR = "grain_grainTetraSatR";
@@ -67,12 +63,26 @@ constexpr LayoutGroup kAdvancedColor{"grain_Advanced_Color_group", "grain color 
 constexpr LayoutGroup kGeneration{"grain_Advanced_Generation_group", "grain generation options",
                                   "Grain advanced generation options", true, &kAdvanced};
 
-const Table& table() {
+/// What the module derives: the blurs of the three noise layers (in grain
+/// cells per unit of softness) and the frame the grain belongs to.
+void deriveLayersAndFrame(GrainSettings& s, const OFXParamStore&, double time) {
+    s.layerBlur0 = 0.505f;
+    s.layerBlur1 = 0.688f;
+    s.layerBlur2 = 0.5f;
+    s.frameTime = static_cast<float>(time);
+}
+} // namespace
+
+const ModuleDescriptor<GrainSettings>& grainModule() {
     // The visualization and generation controls are left out of presets.
-    static const Table table{
-        kModule,
-        &S::enabled,
-        {
+    static const ModuleDescriptor<GrainSettings> module{
+        .identity = {.name = "grain",
+                     .creationFailure = "Could not create GRAIN module",
+                     .pageLabel = "Grain",
+                     .groupLabel = "GRAIN",
+                     .groupHint = "Grain module",
+                     .presetLabel = "grain"},
+        .table = Table{{
             {
                 Table::number(&S::spatialGlobalOffset, "grain_grainSpatialGlobalOffset", "grain softness",
                               "Grain spatial spread.", 0.5, 0.001, 1.0),
@@ -175,26 +185,9 @@ const Table& table() {
                 Table::integer(&S::seed, "grain_grainSeed", "grain seed", "Grain pseudo-random seed.", 0, 0, 32767)
                     .in(kGeneration),
             },
-        }};
-    return table;
-}
-} // namespace
-
-GrainModule::GrainModule(OFX::ImageEffect* owner) : BaseModule(owner) {
-    registerParams(table());
-    init(kModule, true);
-}
-
-void GrainModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
-    const CommonParamsSpec common{.module = kModule,
-                                  .displayName = "grain",
-                                  .groupLabel = "GRAIN",
-                                  .pageLabel = "Grain",
-                                  .hasReset = true,
-                                  .hasPresets = true,
-                                  .switchDefault = false};
-    const ModuleGroup mg = describeTextureModule(toolkit, context, common, "Grain module");
-    table().describe(toolkit, {mg.group.name(), &mg.page});
+        }},
+        .complete = &deriveLayersAndFrame};
+    return module;
 }
 
 int GrainModule::curatedColorChoice() const { return store().getInt(kCuratedColorsChoice); }
@@ -209,16 +202,6 @@ void GrainModule::applyParamRules(OFX::ChangeReason, const std::string& paramNam
 void GrainModule::applyCuratedColors() {
     const CuratedColors& mix = kCuratedColorList[curatedColorChoice() == 0 ? 0 : 1];
     for (size_t i = 0; i < kTetraControls.size(); ++i) store().setDouble(kTetraControls[i], mix.values[i]);
-}
-
-GrainSettings GrainModule::gather(double time) const {
-    GrainSettings s = table().gather(store(), time);
-    // Layer blurs of the three noise layers, in grain cells per unit of softness.
-    s.layerBlur0 = 0.505f;
-    s.layerBlur1 = 0.688f;
-    s.layerBlur2 = 0.5f;
-    s.frameTime = static_cast<float>(time);
-    return s;
 }
 
 } // namespace PAVO

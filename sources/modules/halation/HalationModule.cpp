@@ -1,23 +1,25 @@
 #include "modules/halation/HalationModule.h"
 
-#include "framework/ModuleSupport.h"
-
 namespace PAVO {
 
 namespace {
-constexpr const char* kModule = "halation";
-
 using S = HalationSettings;
 using Table = ModuleTable<S>;
 
 constexpr LayoutGroup kAdvanced{"halation_AdvancedGroup", "advanced", "advanced halation settings", false};
 
-const Table& table() {
+} // namespace
+
+const ModuleDescriptor<HalationSettings>& halationModule() {
     // "\xCE\x94" is U+0394 GREEK CAPITAL LETTER DELTA.
-    static const Table table{
-        kModule,
-        &S::enabled,
-        {
+    static const ModuleDescriptor<HalationSettings> module{
+        .identity = {.name = "halation",
+                     .creationFailure = "Could not create HALATION module",
+                     .pageLabel = "Halation",
+                     .groupLabel = "HALATION",
+                     .groupHint = "halation settings",
+                     .presetLabel = "halation"},
+        .table = Table{{
             {
                 Table::number(&S::spatialStrength, "halation_spatialStrength", "spatial spread",
                               "Adjusts the size of the halation phenomenon.", 2.0, 0.01, 5.0),
@@ -51,24 +53,8 @@ const Table& table() {
                               "Will show the halation result only.", false, kViewingAidFlags)
                     .in(kAdvanced),
             },
-        }};
-    return table;
+        }}};
+    return module;
 }
-} // namespace
-
-void HalationModule::describe(const ParamToolkit& toolkit, const ModuleDescribeContext& context) {
-    const ModuleGroup mg = describeTextureModule(
-        toolkit, context,
-        {.module = kModule, .displayName = "halation", .groupLabel = "HALATION", .pageLabel = "Halation"},
-        "halation settings");
-    table().describe(toolkit, {mg.group.name(), &mg.page});
-}
-
-HalationModule::HalationModule(OFX::ImageEffect* owner) : BaseModule(owner) {
-    registerParams(table());
-    init(kModule, true);
-}
-
-HalationSettings HalationModule::gather(double time) const { return table().gather(store(), time); }
 
 } // namespace PAVO
