@@ -80,21 +80,6 @@ concept ModuleStage = requires(Stage stage, const Stage& constStage, const typen
     { constStage.run(run, settings) } -> std::same_as<StageOutcome>;
 };
 
-/// What a stage's filters were last tuned for: its settings and the resolution
-/// factor. A stage that was off while its inputs or the factor changed is
-/// retuned when it next runs.
-template <class Settings>
-struct Tuned {
-    Settings settings{};
-    float factor = 0;
-    bool valid = false;
-
-    /// Whether filters tuned so need new radii for `now` at `currentFactor`.
-    bool stale(const Settings& now, float currentFactor, bool (*radiiChanged)(const Settings&, const Settings&)) const {
-        return !valid || factor != currentFactor || radiiChanged(settings, now);
-    }
-};
-
 /// N Gaussian blurs of one size and channel count, tuned together.
 template <size_t N>
 class GaussianBank {
@@ -129,35 +114,36 @@ private:
 };
 
 /// A stage whose filters are N four-channel blurs of the frame's size, with
-/// radii `Sigmas`(settings, factor) retuned when `RadiiChanged` says so (or the
-/// factor changed). The module's stage adds its run.
-template <class SettingsBlock, size_t N, auto Sigmas, auto RadiiChanged>
+/// radii `Sigmas`(settings, factor), retuned when those radii change. The
+/// module's stage adds its run.
+template <class SettingsBlock, size_t N, auto Sigmas>
 class FrameBlurStage {
 public:
     using Settings = SettingsBlock;
     static constexpr double kBytesPerPixel = GaussianBank<N>::bytesPerPixel(4);
 
     void allocate(const StageSetup& setup, const Settings& settings) {
-        blurs_.allocate(setup, setup.width, setup.height, Sigmas(settings, setup.resolutionFactor), 4);
-        tuned_ = {settings, setup.resolutionFactor, true};
+        tuned_ = Sigmas(settings, setup.resolutionFactor);
+        blurs_.allocate(setup, setup.width, setup.height, tuned_, 4);
     }
     void giveBack(ISpatialFilterPool& pool) { blurs_.giveBack(pool); }
     void resize(const StageSetup& setup) { blurs_.resize(setup.pool, setup.width, setup.height); }
+    /// Retunes the blurs when their radii for `settings` and the factor
+    /// differ from those they have: a stage that was off while its inputs or
+    /// the factor changed is retuned when it next runs.
     void prepare(const StageSetup& setup, const Settings& settings) {
-        if (!tuned_.stale(settings, setup.resolutionFactor, RadiiChanged)) return;
-        blurs_.retune(Sigmas(settings, setup.resolutionFactor));
-        tuned_ = {settings, setup.resolutionFactor, true};
+        const typename GaussianBank<N>::Sigmas sigmas = Sigmas(settings, setup.resolutionFactor);
+        if (sigmas == tuned_) return;
+        blurs_.retune(sigmas);
+        tuned_ = sigmas;
     }
-    void release() {
-        blurs_.release();
-        tuned_ = {};
-    }
+    void release() { blurs_.release(); }
 
 protected:
     GaussianBank<N> blurs_;
 
 private:
-    Tuned<Settings> tuned_;
+    typename GaussianBank<N>::Sigmas tuned_{};
 };
 
 } // namespace PAVO

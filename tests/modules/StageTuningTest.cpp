@@ -1,6 +1,7 @@
 // The radii and sizes each module's stage tunes its filters for, and when it
 // retunes them.
 
+#include "common/GPU/Filters/SpatialFilterPool.h"
 #include "modules/diffusion/DiffusionStage.h"
 #include "modules/freqSep/FreqSepStage.h"
 #include "modules/grain/GrainStage.h"
@@ -99,23 +100,46 @@ TEST(StageTuning, GrainGridStaysWithinWhatTheDeviceHolds) {
     EXPECT_EQ(limit.height, 32768);
 }
 
+/// A halation stage whose blurs' radii the test reads.
+struct ProbedHalation : HalationStage {
+    float sigma(size_t blur) const { return blurs_[blur].sigma(); }
+};
+
 TEST(StageTuning, AStageThatWasOffIsRetunedWhenItRunsAgain) {
-    Tuned<DiffusionSettings> tuned;
-    DiffusionSettings d{};
-    d.radius = 1.f;
-    EXPECT_TRUE(tuned.stale(d, 1.f, &diffusionRadiiChanged)); // never tuned
-    tuned = {d, 1.f, true};
-    EXPECT_FALSE(tuned.stale(d, 1.f, &diffusionRadiiChanged));
-    // While the module was off the factor went to 2 and its radius to 3: its
-    // filters were left alone, so both show when it is switched on again.
-    EXPECT_TRUE(tuned.stale(d, 2.f, &diffusionRadiiChanged));
-    DiffusionSettings wider = d;
-    wider.radius = 3.f;
-    EXPECT_TRUE(tuned.stale(wider, 1.f, &diffusionRadiiChanged));
-    // Inputs that do not shape the blur never retune it.
-    DiffusionSettings stronger = d;
-    stronger.strength = 0.9f;
-    EXPECT_FALSE(tuned.stale(stronger, 1.f, &diffusionRadiiChanged));
+    SpatialFilterPool pool{0};
+    const auto setup = [&](float factor) { return StageSetup{0, pool, 64, 32, factor}; };
+    HalationSettings h{};
+    h.spatialStrength = 1.f;
+    ProbedHalation stage;
+    stage.allocate(setup(1.f), h);
+    EXPECT_FLOAT_EQ(stage.sigma(0), 1.f);
+    EXPECT_FLOAT_EQ(stage.sigma(1), 0.76f);
+    // While the module was off the factor went to 2 and its spread to 3: its
+    // blurs were left alone, so both show when it is prepared again.
+    h.spatialStrength = 3.f;
+    stage.prepare(setup(2.f), h);
+    EXPECT_FLOAT_EQ(stage.sigma(0), 6.f);
+    EXPECT_FLOAT_EQ(stage.sigma(1), 1.52f);
+    // Inputs that do not shape the blurs leave them as they are.
+    h.blend = 0.25f;
+    stage.prepare(setup(2.f), h);
+    EXPECT_FLOAT_EQ(stage.sigma(0), 6.f);
+    stage.release();
+}
+
+TEST(StageTuning, GrainFiltersAreTunedForTheirRadiiAndScalesOnly) {
+    GrainSettings g{};
+    g.layerBlur0 = 0.5f, g.layerBlur1 = 1.f, g.layerBlur2 = 2.f;
+    g.spatialGlobalOffset = 1.f, g.edgeBlur = 1.f, g.anamorphicCoeff = 1.f, g.separationStrength = 1.f;
+    const GrainTuning tuned = grainTuning(g, 1.f, 1.f);
+    GrainSettings louder = g;
+    louder.blend = 3.f;
+    EXPECT_TRUE(grainTuning(louder, 1.f, 1.f) == tuned);
+    GrainSettings squeezed = g;
+    squeezed.anamorphicCoeff = 2.f;
+    EXPECT_FALSE(grainTuning(squeezed, 1.f, 1.f) == tuned);
+    EXPECT_FALSE(grainTuning(g, 2.f, 1.f) == tuned); // the mask blur follows the factor
+    EXPECT_FALSE(grainTuning(g, 1.f, 2.f) == tuned); // the resampling follows the grid
 }
 
 } // namespace

@@ -14,10 +14,6 @@ std::array<float, kDiffusionLevels> diffusionSigmas(const DiffusionSettings& d, 
     return sigmas;
 }
 
-bool diffusionRadiiChanged(const DiffusionSettings& a, const DiffusionSettings& b) {
-    return a.radius != b.radius || a.radiusGrowth != b.radiusGrowth || a.haloVsFlare != b.haloVsFlare;
-}
-
 std::array<float, kDiffusionLevels> diffusionWeights(const DiffusionSettings& d) {
     std::array<float, kDiffusionLevels> weights{};
     for (int i = 0; i < kDiffusionLevels; ++i) weights[i] = 0.142f / std::pow(d.levelFalloff, static_cast<float>(i));

@@ -13,8 +13,6 @@ inline constexpr int kDiffusionLevels = 7;
 
 /// Blur level i: radius × radiusGrowth^i × factor.
 std::array<float, kDiffusionLevels> diffusionSigmas(const DiffusionSettings& d, float factor);
-/// Whether the levels need new radii for `now` after being tuned for `tuned`.
-bool diffusionRadiiChanged(const DiffusionSettings& tuned, const DiffusionSettings& now);
 /// Weight of level i in the running blend: 0.142 / levelFalloff^i.
 std::array<float, kDiffusionLevels> diffusionWeights(const DiffusionSettings& d);
 

@@ -9,8 +9,7 @@
 
 namespace PAVO {
 
-class DiffusionStage
-    : public FrameBlurStage<DiffusionSettings, kDiffusionLevels, &diffusionSigmas, &diffusionRadiiChanged> {
+class DiffusionStage : public FrameBlurStage<DiffusionSettings, kDiffusionLevels, &diffusionSigmas> {
 public:
     StageOutcome run(const StageRun& run, const DiffusionSettings& settings) const;
 };

@@ -9,11 +9,6 @@ std::array<float, kFreqSepBands> freqSepSigmas(const freqSepModuleSettings& f, f
     return {t * f.blur1_32, t * f.blur1_16, t * f.blur1_8, t * f.blur1_4, t * f.blur1_2, t * f.blur1_1};
 }
 
-bool freqSepRadiiChanged(const freqSepModuleSettings& a, const freqSepModuleSettings& b) {
-    return a.threshold != b.threshold || a.blur1_1 != b.blur1_1 || a.blur1_2 != b.blur1_2 || a.blur1_4 != b.blur1_4 ||
-           a.blur1_8 != b.blur1_8 || a.blur1_16 != b.blur1_16 || a.blur1_32 != b.blur1_32;
-}
-
 std::array<ZoneShape, kFreqSepBands> freqSepZones(const freqSepModuleSettings& f) {
     const auto zone = [&f](float gain, bool powered) {
         return ZoneShape{gain / 2.f + 1.f, powered ? 1.f / (1.f + gain / 10.f) : 1.f, f.lumaBlend};

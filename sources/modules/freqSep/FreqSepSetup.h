@@ -13,8 +13,6 @@ inline constexpr int kFreqSepBands = 6;
 
 /// Blur i: threshold × factor × blur1_32, blur1_16, … blur1_1 (coarsest band first).
 std::array<float, kFreqSepBands> freqSepSigmas(const freqSepModuleSettings& f, float factor);
-/// Whether the blurs need new radii for `now` after being tuned for `tuned`.
-bool freqSepRadiiChanged(const freqSepModuleSettings& tuned, const freqSepModuleSettings& now);
 
 /// How each zone is shaped, coarsest first (zone 6 … zone 1): multiplier
 /// gain / 2 + 1; power 1 / (1 + gain / 10) for zones 4, 3 and 2, else 1.

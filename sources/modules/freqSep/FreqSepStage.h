@@ -9,7 +9,7 @@
 
 namespace PAVO {
 
-class FreqSepStage : public FrameBlurStage<freqSepModuleSettings, kFreqSepBands, &freqSepSigmas, &freqSepRadiiChanged> {
+class FreqSepStage : public FrameBlurStage<freqSepModuleSettings, kFreqSepBands, &freqSepSigmas> {
 public:
     StageOutcome run(const StageRun& run, const freqSepModuleSettings& settings) const;
 };

@@ -63,9 +63,14 @@ std::array<float2, 2> grainResampleScales(const GrainSettings& g, float scale) {
     return {make_float2(scale * g.anamorphicCoeff, scale), make_float2(coarse * g.anamorphicCoeff, coarse)};
 }
 
-bool grainRadiiChanged(const GrainSettings& a, const GrainSettings& b) {
-    return a.spatialGlobalOffset != b.spatialGlobalOffset || a.edgeBlur != b.edgeBlur || a.size != b.size ||
-           a.anamorphicCoeff != b.anamorphicCoeff || a.separationStrength != b.separationStrength;
+bool GrainTuning::operator==(const GrainTuning& other) const {
+    const auto same = [](const float2& a, const float2& b) { return a.x == b.x && a.y == b.y; };
+    return layerSigmas == other.layerSigmas && maskSigma == other.maskSigma &&
+           same(resampleScales[0], other.resampleScales[0]) && same(resampleScales[1], other.resampleScales[1]);
+}
+
+GrainTuning grainTuning(const GrainSettings& g, float factor, float gridScale) {
+    return {grainLayerSigmas(g), grainMaskSigma(g, factor), grainResampleScales(g, gridScale)};
 }
 
 // ---------------------------------------------------------------- random set

@@ -43,8 +43,17 @@ float grainMaskSigma(const GrainSettings& g, float factor);
 /// pixels per cell): (s × anamorphicCoeff, s), the coarse one times
 /// separationStrength.
 std::array<float2, 2> grainResampleScales(const GrainSettings& g, float scale);
-/// Whether the filters need new radii for `now` after being tuned for `tuned`.
-bool grainRadiiChanged(const GrainSettings& tuned, const GrainSettings& now);
+
+/// What the stage's filters are tuned for: the layer and mask blurs' radii and
+/// the resampling scales of a grid of grain scale `gridScale`.
+struct GrainTuning {
+    std::array<float, 3> layerSigmas;
+    float maskSigma;
+    std::array<float2, 2> resampleScales;
+
+    bool operator==(const GrainTuning& other) const;
+};
+GrainTuning grainTuning(const GrainSettings& g, float factor, float gridScale);
 
 /// The engine seeds of a frame's random set: key = base / timeStep + seed for
 /// the current set, base − 1 in place of base for the previous one, with base

@@ -14,18 +14,18 @@ void GrainStage::allocate(const StageSetup& setup, const GrainSettings& g) {
     limit_ = grainGridLimit(setup.device);
     maskBlur_.allocate(setup, setup.width, setup.height, {grainMaskSigma(g, factor)}, 1);
     releaseGrid();
-    if (g.enabled) makeGrid(setup, g, grainGrid(g, factor, setup.width, setup.height, limit_));
-    tuned_ = {g, factor, true};
+    const GrainGrid grid = grainGrid(g, factor, setup.width, setup.height, limit_);
+    tuned_ = grainTuning(g, factor, grid.scale);
+    if (g.enabled) makeGrid(setup, *tuned_, grid);
 }
 
-void GrainStage::makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid) {
+void GrainStage::makeGrid(const StageSetup& setup, const GrainTuning& tuning, GrainGrid grid) {
     if (grid.width != setup.width || grid.height != setup.height)
         for (auto& plane : ownPlanes_) plane = std::make_unique<TexSurf>(setup.device, grid.width, grid.height, 4);
-    layerBlurs_.allocate(setup, grid.width, grid.height, grainLayerSigmas(g), 2);
-    const auto scales = grainResampleScales(g, grid.scale);
+    layerBlurs_.allocate(setup, grid.width, grid.height, tuning.layerSigmas, 2);
     for (size_t i = 0; i < resamplers_.size(); ++i)
-        resamplers_[i] =
-            std::make_unique<LanczosFilter>(setup.device, setup.pool, grid.width, grid.height, scales[i], 4);
+        resamplers_[i] = std::make_unique<LanczosFilter>(setup.device, setup.pool, grid.width, grid.height,
+                                                         tuning.resampleScales[i], 4);
     grid_ = grid;
 }
 
@@ -46,25 +46,25 @@ void GrainStage::resize(const StageSetup& setup) { maskBlur_.resize(setup.pool, 
 void GrainStage::prepare(const StageSetup& setup, const GrainSettings& g) {
     const float factor = setup.resolutionFactor;
     const GrainGrid grid = grainGrid(g, factor, setup.width, setup.height, limit_);
-    const bool stale = tuned_.stale(g, factor, &grainRadiiChanged);
+    const GrainTuning tuning = grainTuning(g, factor, grid.scale);
+    const bool stale = !(tuned_ && *tuned_ == tuning);
     if (!(grid == grid_)) {
         // The old grid's memory is freed before the new one is made.
         releaseGrid();
         setup.pool.purge();
-        makeGrid(setup, g, grid);
+        makeGrid(setup, tuning, grid);
     } else if (stale) {
-        layerBlurs_.retune(grainLayerSigmas(g));
-        const auto scales = grainResampleScales(g, grid_.scale);
-        for (size_t i = 0; i < resamplers_.size(); ++i) resamplers_[i]->setScale(scales[i]);
+        layerBlurs_.retune(tuning.layerSigmas);
+        for (size_t i = 0; i < resamplers_.size(); ++i) resamplers_[i]->setScale(tuning.resampleScales[i]);
     }
-    if (stale) maskBlur_.retune({grainMaskSigma(g, factor)});
-    tuned_ = {g, factor, true};
+    if (stale) maskBlur_.retune({tuning.maskSigma});
+    tuned_ = tuning;
 }
 
 void GrainStage::release() {
     maskBlur_.release();
     releaseGrid();
-    tuned_ = {};
+    tuned_.reset();
 }
 
 std::array<const TexSurf*, 2> GrainStage::planes(const StageRun& run) const {

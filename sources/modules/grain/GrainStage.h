@@ -9,6 +9,7 @@
 #include "modules/grain/GrainSetup.h"
 
 #include <array>
+#include <optional>
 #include <random>
 
 namespace PAVO {
@@ -45,8 +46,8 @@ public:
     GrainGrid grid() const { return grid_; }
 
 private:
-    /// The layers, planes, layer blurs and resamplers of `grid`, tuned for `g`.
-    void makeGrid(const StageSetup& setup, const GrainSettings& g, GrainGrid grid);
+    /// The layers, planes, layer blurs and resamplers of `grid`, tuned as `tuning` says.
+    void makeGrid(const StageSetup& setup, const GrainTuning& tuning, GrainGrid grid);
     void releaseGrid();
     /// The fine and coarse planes of a run: the frame's first two scratch
     /// images when the grid has the frame's size (no other stage needs them
@@ -60,7 +61,8 @@ private:
     std::array<std::unique_ptr<LanczosFilter>, 2> resamplers_;
     GrainGridLimit limit_{0, 0};
     GrainGrid grid_{0, 0, 0.f};
-    Tuned<GrainSettings> tuned_;
+    /// What the filters are tuned for; none once released.
+    std::optional<GrainTuning> tuned_;
     /// The random engine, seeded afresh for every set it draws: what it drew
     /// before never matters.
     mutable std::mt19937 random_;

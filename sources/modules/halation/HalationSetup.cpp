@@ -8,10 +8,6 @@ std::array<float, 2> halationSigmas(const HalationSettings& h, float factor) {
     return {h.spatialStrength * factor, 0.76f * factor};
 }
 
-bool halationRadiiChanged(const HalationSettings& a, const HalationSettings& b) {
-    return a.spatialStrength != b.spatialStrength || a.showSelection != b.showSelection;
-}
-
 Rgb halationTint(float deltaHue, float hueFine, float deltaSat, float deltaBrightness) {
     float turns = deltaHue + 0.122f + hueFine;
     if (turns < 0.f) turns += 1.f;

@@ -12,8 +12,6 @@ namespace PAVO {
 
 /// The spread blur (spatialStrength × factor) and the soft blur (0.76 × factor).
 std::array<float, 2> halationSigmas(const HalationSettings& h, float factor);
-/// Whether the blurs need new radii for `now` after being tuned for `tuned`.
-bool halationRadiiChanged(const HalationSettings& tuned, const HalationSettings& now);
 
 /// The tint: HSV with hue h (turns) = Δ hue + 0.122 + hue fine tune, plus 1
 /// when negative, modulo 1; saturation Δ sat; value Δ brightness.

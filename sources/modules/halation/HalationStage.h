@@ -8,7 +8,7 @@
 
 namespace PAVO {
 
-class HalationStage : public FrameBlurStage<HalationSettings, 2, &halationSigmas, &halationRadiiChanged> {
+class HalationStage : public FrameBlurStage<HalationSettings, 2, &halationSigmas> {
 public:
     StageOutcome run(const StageRun& run, const HalationSettings& settings) const;
 };
