@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 
 #include "engine/FrameStage.h"
-#include "modules/colorManagement/FootageEncodings.h"
+#include "modules/colorManagement/Encodings.h"
 
 namespace bench {
 
@@ -14,15 +14,15 @@ namespace {
 
 using namespace PAVO;
 
-constexpr int kLogC3 = 2;
+constexpr int kLogC3 = encodingIndex(Transfer::ArriLogC3, Gamut::ArriWideGamut3);
 
 struct Colour {
     const char* name;
     ColorManagementSettings settings;
 };
 const Colour kColours[] = {
-    {"ACEScct", {0, false}},  {"LogC3", {kLogC3, false}},  {"LogC3+gamutCompression", {kLogC3, true}},
-    {"sRGB", {kSrgb, false}}, {"PQ", {kRec2100Pq, false}}, {"HLG", {kRec2100Hlg, false}},
+    {"ACEScct", {kAcesCct, false}}, {"LogC3", {kLogC3, false}},  {"LogC3+gamutCompression", {kLogC3, true}},
+    {"sRGB", {kSrgb, false}},       {"PQ", {kRec2100Pq, false}}, {"HLG", {kRec2100Hlg, false}},
 };
 
 HostFrame hostFrame(Frame& f) { return {kWidth, kHeight, f.sourcePixels(), f.destinationPixels()}; }

@@ -1,5 +1,7 @@
 #include "FileEncoding.h"
 
+#include <modules/colorManagement/Encodings.h>
+
 #include <OpenImageIO/imageio.h>
 
 #include <cctype>
@@ -10,37 +12,39 @@ namespace render {
 
 namespace {
 
-constexpr const char* kAcesCg = "ACES | ACEScg (linear) / ACES AP1";
-constexpr const char* kLinearRec709 = "LINEAR | linear / Rec.709 primaries";
+using PAVO::kEncodings;
 
-/// OpenImageIO's colour-space names (any case) and the options they are.
-struct NamedSpace {
-    const char* name;
-    const char* label;
-};
-constexpr NamedSpace kNamedSpaces[] = {{"sRGB", "sRGB | IEC 61966-2-1 / Rec.709"},
-                                       {"Rec709", "Rec.709 | BT.1886 (2.4 gamma) / Rec.709"},
-                                       {"ACEScg", kAcesCg}};
+/// The entry the file's colour-space metadata names (any case); null when none does.
+const PAVO::EncodingEntry* namedEncoding(const std::string& colorSpace) {
+    for (const PAVO::EncodingEntry& e : kEncodings)
+        if (*e.fileColorSpace && strcasecmp(colorSpace.c_str(), e.fileColorSpace) == 0) return &e;
+    return nullptr;
+}
 
 /// Whether chromaticities (red, green, blue, white as x, y) are `expected`.
-bool primariesAre(const float* chromaticities, const float (&expected)[8]) {
-    for (int i = 0; i < 8; ++i)
-        if (!(std::abs(chromaticities[i] - expected[i]) < 1e-4f)) return false;
+bool primariesAre(const float* xy, const PAVO::color_matrix::Primaries& expected) {
+    const PAVO::color_matrix::Chromaticity points[] = {expected.red, expected.green, expected.blue, expected.white};
+    for (int i = 0; i < 4; ++i)
+        if (!(std::abs(xy[2 * i] - points[i].x) < 1e-4 && std::abs(xy[2 * i + 1] - points[i].y) < 1e-4)) return false;
     return true;
 }
 
-/// Linear light: in Rec.709 primaries unless the file's chromaticities (an EXR
-/// header's) name others.
+/// Linear light: the linear entry whose primaries an EXR header's
+/// chromaticities name, or the entry files call "linear" without them.
 FileEncoding linearEncoding(const OIIO::ImageSpec& spec) {
     const OIIO::ParamValue* chromaticities =
         spec.find_attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8));
-    if (!chromaticities) return {kLinearRec709, "linear light"};
-    constexpr float kRec709Primaries[8] = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
-    constexpr float kAp1Primaries[8] = {0.713f, 0.293f, 0.165f, 0.830f, 0.128f, 0.044f, 0.32168f, 0.33767f};
+    if (!chromaticities) return {namedEncoding("linear")->label, "linear light"};
     const auto* xy = static_cast<const float*>(chromaticities->data());
-    if (primariesAre(xy, kRec709Primaries)) return {kLinearRec709, "linear light in Rec.709 primaries"};
-    if (primariesAre(xy, kAp1Primaries)) return {kAcesCg, "linear light in ACES AP1 primaries"};
-    return {"", "linear light in primaries other than Rec.709 and ACES AP1"};
+    std::string known;
+    for (const PAVO::EncodingEntry& e : kEncodings) {
+        const PAVO::GamutPrimaries* gamut = PAVO::primariesOf(e.gamut);
+        if (e.transfer != PAVO::Transfer::Linear || !gamut) continue;
+        if (primariesAre(xy, gamut->primaries))
+            return {e.label, std::string("linear light in ") + gamut->name + " primaries"};
+        known += (known.empty() ? "" : " and ") + std::string(gamut->name);
+    }
+    return {"", "linear light in primaries other than " + known};
 }
 
 } // namespace
@@ -54,14 +58,13 @@ std::optional<FileEncoding> statedEncoding(const std::filesystem::path& path) {
     const OIIO::ImageSpec& spec = input->spec();
     const std::string colorSpace = spec.get_string_attribute("oiio:ColorSpace");
     if (strcasecmp(colorSpace.c_str(), "linear") == 0) return linearEncoding(spec);
-    for (const NamedSpace& named : kNamedSpaces)
-        if (strcasecmp(colorSpace.c_str(), named.name) == 0)
-            return FileEncoding{named.label, "colour space " + colorSpace};
+    if (const PAVO::EncodingEntry* named = namedEncoding(colorSpace))
+        return FileEncoding{named->label, "colour space " + colorSpace};
     std::string format = input->format_name();
     if (colorSpace.empty() && spec.format == OIIO::TypeDesc::UINT8 &&
         (format == "png" || format == "jpeg" || format == "tiff")) {
         for (char& c : format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return FileEncoding{kNamedSpaces[0].label, "an 8-bit " + format + " file without a colour space"};
+        return FileEncoding{namedEncoding("sRGB")->label, "an 8-bit " + format + " file without a colour space"};
     }
     return std::nullopt;
 }

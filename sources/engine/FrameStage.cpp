@@ -23,7 +23,7 @@ RegionUse regionUse(const RoiParams& roi, const TessalineModulesSettings& settin
 
 void launchInputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf& work,
                       const ColorManagementSettings& colour, const RegionUse& region, bool textureStagesFollow) {
-    withCameraEncoding(colour.cmsChoice, [&]<int Encoding>() {
+    withEncoding(colour.cmsChoice, [&]<int Encoding>() {
         withFlag(colour.rgcEnabled, [&]<bool Compress>() {
             withFlag(textureStagesFollow, [&]<bool Limited>() {
                 const k_initModule<Encoding, Compress, Limited> decode;
@@ -41,7 +41,7 @@ void launchInputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf&
 
 void launchOutputStage(gpu::Stream stream, const HostFrame& frame, const TexSurf& work,
                        const ColorManagementSettings& colour, const RegionUse& region) {
-    withCameraEncoding(colour.cmsChoice, [&]<int Encoding>() {
+    withEncoding(colour.cmsChoice, [&]<int Encoding>() {
         const float barRed = region.showBorders ? shownBarRed<Encoding>() : 0.f;
         withFlag(region.shown, [&]<bool Bars>() {
             gpu::launch2D(stream, frame.width, frame.height,

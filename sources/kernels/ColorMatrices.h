@@ -6,6 +6,7 @@
 // they are compiled, and set-up code calls the same functions at run time.
 
 #include "kernels/ColorSpaces.h"
+#include "kernels/Primaries.h"
 
 namespace PAVO::color_matrix {
 
@@ -17,16 +18,6 @@ struct Matrix {
 /// Three components in double precision.
 struct Vector {
     double v[3];
-};
-
-/// A chromaticity (x, y).
-struct Chromaticity {
-    double x, y;
-};
-
-/// The primaries and the white of an RGB colour space.
-struct Primaries {
-    Chromaticity red, green, blue, white;
 };
 
 inline constexpr Matrix kIdentity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -102,9 +93,6 @@ constexpr Matrix bradfordAdaptation(const Vector& from, const Vector& to) {
     const Vector scale{{to.v[0] / from.v[0], to.v[1] / from.v[1], to.v[2] / from.v[2]}};
     return product(inverse(kBradford), product(diagonal(scale), kBradford));
 }
-
-/// The ACES AP1 primaries and the ACES white.
-inline constexpr Primaries kAp1Primaries{{0.713, 0.293}, {0.165, 0.830}, {0.128, 0.044}, {0.32168, 0.33767}};
 
 /// Linear RGB of a colour space → linear AP1: its primaries to XYZ, a Bradford
 /// adaptation from its white to the ACES white, XYZ to AP1.

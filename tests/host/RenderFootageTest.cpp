@@ -87,7 +87,7 @@ TEST_F(RenderFootageTest, FilesAreRenderedInTheEncodingTheyState) {
          {},
          ap0,
          nullptr,
-         "linear light in primaries other than Rec.709 and ACES AP1, which no colorManagement_cmsChoices option is: "
+         "linear light in primaries other than ACES AP1 and Rec.709, which no colorManagement_cmsChoices option is: "
          "rendered as \"ACES | ACEScct / ACES AP1\""},
     };
     for (const Case& c : cases) {

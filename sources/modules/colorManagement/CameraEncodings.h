@@ -1,12 +1,16 @@
 #pragma once
-// The encodings (curve and gamut) the host's images may arrive in: the eight
-// camera encodings here, the footage encodings after them; the ACES reference
-// gamut compression; and the two transforms of a frame between an encoding and
-// the ACEScct working encoding.
+// The curves and gamuts of the encodings the host's images may arrive in (the
+// camera logs here, the footage curves in FootageEncodings.h); the ACES
+// reference gamut compression; and the two transforms of a frame between an
+// encoding of the registry (Encodings.h) and the ACEScct working encoding.
 
 #include "kernels/ColorMatrices.h"
 #include "kernels/ColorSpaces.h"
+#include "modules/colorManagement/Encodings.h"
 #include "modules/colorManagement/FootageEncodings.h"
+
+#include <type_traits>
+#include <utility>
 
 namespace PAVO {
 
@@ -40,15 +44,6 @@ TESSALINE_CONSTANT Mat3 BMWIDEGAMUT_2_XYZ_MAT{{0.606530368f, 0.220408097f, 0.123
 TESSALINE_CONSTANT Mat3 XYZ_2_BMWIDEGAMUT_MAT{{1.86638236f, -0.518397331f, -0.234609812f, -0.600342512f, 1.37814891f,
                                                0.176731825f, 0.00245199376f, 0.0863996744f, 0.836942732f}};
 
-/// Decode and encode of one camera encoding, and its gamut to and from AP1
-/// (D60 white) in linear light.
-struct CameraEncoding {
-    CurveSegments decode; ///< code value → linear
-    CurveSegments encode; ///< linear → code value
-    Mat3 toAp1;
-    Mat3 fromAp1;
-};
-
 namespace curve_form {
 
 /// Camera gamut → XYZ (D65) → XYZ (ACES white) → AP1, as one matrix.
@@ -76,17 +71,11 @@ inline constexpr double kSLog3LineSlope = 0.01125 / 76.2102966;
 
 } // namespace curve_form
 
-/// The number of camera encodings; the footage encodings follow them.
-inline constexpr int kCameraEncodingCount = 8;
-static_assert(kAcesCg == kCameraEncodingCount, "the footage encodings follow the camera encodings");
-
-/// The camera encodings, by index of "colorManagement_cmsChoices". Entry 0 is
-/// the working encoding itself; its matrices are never applied.
-TESSALINE_CONSTANT CameraEncoding CAMERA_ENCODINGS[kCameraEncodingCount] = {
-    // 0: ACEScct / AP1.
-    {ACESCCT_CURVES.decode, ACESCCT_CURVES.encode, color_matrix::narrow(color_matrix::kIdentity),
-     color_matrix::narrow(color_matrix::kIdentity)},
-    // 1: DaVinci Intermediate / DaVinci Wide Gamut.
+/// The decode and encode of each log curve, by `Transfer`.
+TESSALINE_CONSTANT EncodingCurves LOG_CURVES[kLogCurveCount] = {
+    // ACEScct, the working encoding itself.
+    ACESCCT_CURVES,
+    // DaVinci Intermediate / DaVinci Wide Gamut.
     {curve_form::flatten(curve_form::Exponential{.breakpoint = 0.02740668,
                                                  .inclusive = false,
                                                  .log2Base = curve_form::kLog2Of2,
@@ -104,9 +93,8 @@ TESSALINE_CONSTANT CameraEncoding CAMERA_ENCODINGS[kCameraEncodingCount] = {
                                                  .outScale = 0.07329248,
                                                  .outShift = 7.0 * 0.07329248,
                                                  .lineSlope = 10.44426855,
-                                                 .lineOffset = 0.0}),
-     curve_form::cameraToAp1(DAVWG_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_DAVWG_MAT)},
-    // 2: ARRI LogC3 (EI 800) / Wide Gamut 3.
+                                                 .lineOffset = 0.0})},
+    // ARRI LogC3 (EI 800) / Wide Gamut 3.
     {curve_form::flatten(curve_form::Exponential{.breakpoint = 0.149657831,
                                                  .inclusive = false,
                                                  .log2Base = curve_form::kLog2Of10,
@@ -124,9 +112,8 @@ TESSALINE_CONSTANT CameraEncoding CAMERA_ENCODINGS[kCameraEncodingCount] = {
                                                  .outScale = 0.24719,
                                                  .outShift = 0.385537,
                                                  .lineSlope = 5.367655,
-                                                 .lineOffset = 0.092809}),
-     curve_form::cameraToAp1(ARRIWIDEGAMUT3_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_ARRIWIDEGAMUT3_MAT)},
-    // 3: ARRI LogC4 / Wide Gamut 4.
+                                                 .lineOffset = 0.092809})},
+    // ARRI LogC4 / Wide Gamut 4.
     {curve_form::flatten(curve_form::Exponential{.breakpoint = 0.0,
                                                  .inclusive = false,
                                                  .log2Base = curve_form::kLog2Of2,
@@ -144,9 +131,8 @@ TESSALINE_CONSTANT CameraEncoding CAMERA_ENCODINGS[kCameraEncodingCount] = {
                                                  .outScale = curve_form::kLogC4B / 14.0,
                                                  .outShift = curve_form::kLogC4C - 6.0 * curve_form::kLogC4B / 14.0,
                                                  .lineSlope = 1.0 / curve_form::kLogC4S,
-                                                 .lineOffset = -curve_form::kLogC4T / curve_form::kLogC4S}),
-     curve_form::cameraToAp1(ARRIWIDEGAMUT4_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_ARRIWIDEGAMUT4_MAT)},
-    // 4: RED Log3G10 / REDWideGamutRGB (the −0.01 offset applies to both segments).
+                                                 .lineOffset = -curve_form::kLogC4T / curve_form::kLogC4S})},
+    // RED Log3G10 / REDWideGamutRGB (the −0.01 offset applies to both segments).
     {curve_form::flatten(curve_form::Exponential{.breakpoint = 0.0,
                                                  .inclusive = false,
                                                  .log2Base = curve_form::kLog2Of10,
@@ -164,9 +150,8 @@ TESSALINE_CONSTANT CameraEncoding CAMERA_ENCODINGS[kCameraEncodingCount] = {
                                                  .outScale = 0.224282,
                                                  .outShift = 0.0,
                                                  .lineSlope = 15.1927,
-                                                 .lineOffset = 0.01 * 15.1927}),
-     curve_form::cameraToAp1(REDWIDEGAMUT_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_REDWIDEGAMUT_MAT)},
-    // 5: Sony S-Log3 / S-Gamut3.Cine.
+                                                 .lineOffset = 0.01 * 15.1927})},
+    // Sony S-Log3 / S-Gamut3.Cine.
     {curve_form::flatten(curve_form::Exponential{.breakpoint = 0.167360992,
                                                  .inclusive = true,
                                                  .log2Base = curve_form::kLog2Of10,
@@ -184,9 +169,8 @@ TESSALINE_CONSTANT CameraEncoding CAMERA_ENCODINGS[kCameraEncodingCount] = {
                                                  .outScale = 261.5 / 1023.0,
                                                  .outShift = 420.0 / 1023.0,
                                                  .lineSlope = 1.0 / (1023.0 * curve_form::kSLog3LineSlope),
-                                                 .lineOffset = 95.0 / 1023.0}),
-     curve_form::cameraToAp1(SGAMUT3CINE_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_SGAMUT3CINE_MAT)},
-    // 6: Panasonic V-Log / V-Gamut.
+                                                 .lineOffset = 95.0 / 1023.0})},
+    // Panasonic V-Log / V-Gamut.
     {curve_form::flatten(curve_form::Exponential{
          .breakpoint = 0.181,
          .inclusive = true,
@@ -205,9 +189,8 @@ TESSALINE_CONSTANT CameraEncoding CAMERA_ENCODINGS[kCameraEncodingCount] = {
                                                  .outScale = 0.241514,
                                                  .outShift = 0.598206,
                                                  .lineSlope = 5.6,
-                                                 .lineOffset = 0.125}),
-     curve_form::cameraToAp1(VGAMUT_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_VGAMUT_MAT)},
-    // 7: Blackmagic Film Generation 5 / Blackmagic Wide Gamut.
+                                                 .lineOffset = 0.125})},
+    // Blackmagic Film Generation 5 / Blackmagic Wide Gamut.
     {curve_form::flatten(curve_form::Exponential{.breakpoint = 0.13388378,
                                                  .inclusive = true,
                                                  .log2Base = curve_form::kLog2OfE,
@@ -226,8 +209,22 @@ TESSALINE_CONSTANT CameraEncoding CAMERA_ENCODINGS[kCameraEncodingCount] = {
          .outScale = 0.0869287625,
          .outShift = 0.530013323,
          .lineSlope = 8.28360558,
-         .lineOffset = 0.0924657509}),
-     curve_form::cameraToAp1(BMWIDEGAMUT_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_BMWIDEGAMUT_MAT)},
+         .lineOffset = 0.0924657509})},
+};
+
+/// Each gamut to and from AP1 (D60 white) in linear light, by `Gamut`; AP1's
+/// own is never applied.
+TESSALINE_CONSTANT GamutMatrices GAMUTS[kGamutCount] = {
+    {color_matrix::narrow(color_matrix::kIdentity), color_matrix::narrow(color_matrix::kIdentity)},
+    {curve_form::cameraToAp1(DAVWG_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_DAVWG_MAT)},
+    {curve_form::cameraToAp1(ARRIWIDEGAMUT3_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_ARRIWIDEGAMUT3_MAT)},
+    {curve_form::cameraToAp1(ARRIWIDEGAMUT4_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_ARRIWIDEGAMUT4_MAT)},
+    {curve_form::cameraToAp1(REDWIDEGAMUT_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_REDWIDEGAMUT_MAT)},
+    {curve_form::cameraToAp1(SGAMUT3CINE_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_SGAMUT3CINE_MAT)},
+    {curve_form::cameraToAp1(VGAMUT_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_VGAMUT_MAT)},
+    {curve_form::cameraToAp1(BMWIDEGAMUT_2_XYZ_MAT), curve_form::ap1ToCamera(XYZ_2_BMWIDEGAMUT_MAT)},
+    REC709_GAMUT,
+    REC2020_GAMUT,
 };
 
 // ---------------------------------------------------------------------------
@@ -282,19 +279,26 @@ TESSALINE_HD Rgb compressGamut(const Rgb& c) {
 // The two transforms of a frame, one instance per encoding: the encoding is a
 // compile-time constant, so its curves and matrices fold into the code.
 
+/// The transfer curve and gamut of entry `Encoding` of the registry.
+template <int Encoding>
+inline constexpr Transfer kTransferOf = kEncodings[Encoding].transfer;
+template <int Encoding>
+inline constexpr int kGamutOf = static_cast<int>(kEncodings[Encoding].gamut);
+
 /// Code values of encoding `Encoding` (float or Rgb) → linear light in the
 /// encoding's own gamut.
 template <int Encoding, class T>
 TESSALINE_HD T encodingToLinear(const T& v) {
-    if constexpr (Encoding < kCameraEncodingCount)
-        return decodeCurve(v, CAMERA_ENCODINGS[Encoding].decode);
-    else if constexpr (Encoding == kAcesCg || Encoding == kLinearRec709)
+    constexpr Transfer transfer = kTransferOf<Encoding>;
+    if constexpr (static_cast<int>(transfer) < kLogCurveCount)
+        return decodeCurve(v, LOG_CURVES[static_cast<int>(transfer)].decode);
+    else if constexpr (transfer == Transfer::Linear)
         return v;
-    else if constexpr (Encoding == kRec709Display)
+    else if constexpr (transfer == Transfer::Bt1886)
         return displayToLinear(v, BT1886_CURVES);
-    else if constexpr (Encoding == kSrgb)
+    else if constexpr (transfer == Transfer::Srgb)
         return displayToLinear(v, SRGB_CURVES);
-    else if constexpr (Encoding == kRec2100Pq)
+    else if constexpr (transfer == Transfer::Pq)
         return pqToLinear(v);
     else
         return hlgToLinear(v);
@@ -303,42 +307,33 @@ TESSALINE_HD T encodingToLinear(const T& v) {
 /// Linear light in the gamut of encoding `Encoding` (float or Rgb) → its code values.
 template <int Encoding, class T>
 TESSALINE_HD T linearToEncoding(const T& x) {
-    if constexpr (Encoding < kCameraEncodingCount)
-        return encodeCurve(x, CAMERA_ENCODINGS[Encoding].encode);
-    else if constexpr (Encoding == kAcesCg || Encoding == kLinearRec709)
+    constexpr Transfer transfer = kTransferOf<Encoding>;
+    if constexpr (static_cast<int>(transfer) < kLogCurveCount)
+        return encodeCurve(x, LOG_CURVES[static_cast<int>(transfer)].encode);
+    else if constexpr (transfer == Transfer::Linear)
         return x;
-    else if constexpr (Encoding == kRec709Display)
+    else if constexpr (transfer == Transfer::Bt1886)
         return linearToDisplay(x, BT1886_CURVES);
-    else if constexpr (Encoding == kSrgb)
+    else if constexpr (transfer == Transfer::Srgb)
         return linearToDisplay(x, SRGB_CURVES);
-    else if constexpr (Encoding == kRec2100Pq)
+    else if constexpr (transfer == Transfer::Pq)
         return linearToPq(x);
     else
         return linearToHlg(x);
 }
 
-/// Whether encoding `Encoding` has the AP1 primaries: no matrix applies.
-constexpr bool hasAp1Gamut(int encoding) { return encoding == 0 || encoding == kAcesCg; }
+/// Whether encoding `encoding` has the AP1 primaries: no matrix applies.
+constexpr bool hasAp1Gamut(int encoding) { return kEncodings[encoding].gamut == Gamut::Ap1; }
 
 /// The gamut of encoding `Encoding` → AP1 (not for AP1 itself).
 template <int Encoding>
 TESSALINE_HD const Mat3& gamutToAp1() {
-    if constexpr (Encoding < kCameraEncodingCount)
-        return CAMERA_ENCODINGS[Encoding].toAp1;
-    else if constexpr (Encoding == kRec2100Pq || Encoding == kRec2100Hlg)
-        return REC2020_GAMUT.toAp1;
-    else
-        return REC709_GAMUT.toAp1;
+    return GAMUTS[kGamutOf<Encoding>].toAp1;
 }
 /// AP1 → the gamut of encoding `Encoding` (not for AP1 itself).
 template <int Encoding>
 TESSALINE_HD const Mat3& ap1ToGamut() {
-    if constexpr (Encoding < kCameraEncodingCount)
-        return CAMERA_ENCODINGS[Encoding].fromAp1;
-    else if constexpr (Encoding == kRec2100Pq || Encoding == kRec2100Hlg)
-        return REC2020_GAMUT.fromAp1;
-    else
-        return REC709_GAMUT.fromAp1;
+    return GAMUTS[kGamutOf<Encoding>].fromAp1;
 }
 
 /// Code values of encoding `Encoding` → ACEScct with AP1 primaries, with the
@@ -346,7 +341,7 @@ TESSALINE_HD const Mat3& ap1ToGamut() {
 /// without compression is the pixel itself.
 template <int Encoding, bool Compress>
 TESSALINE_HD float4 cameraToWorking(const float4& pixel) {
-    if constexpr (Encoding == 0 && !Compress) {
+    if constexpr (Encoding == kAcesCct && !Compress) {
         return pixel;
     } else {
         Rgb linear = encodingToLinear<Encoding>(rgbOf(pixel));
@@ -360,7 +355,7 @@ TESSALINE_HD float4 cameraToWorking(const float4& pixel) {
 /// working encoding itself passes unchanged.
 template <int Encoding>
 TESSALINE_HD float4 workingToCamera(const float4& working) {
-    if constexpr (Encoding == 0) {
+    if constexpr (Encoding == kAcesCct) {
         return working;
     } else {
         Rgb linear = decodeCurve(rgbOf(working), ACESCCT_CURVES.decode);
@@ -369,40 +364,23 @@ TESSALINE_HD float4 workingToCamera(const float4& working) {
     }
 }
 
-/// Calls `visit.template operator()<Encoding>()` with the encoding of a colour
-/// choice as a compile-time constant: choices outside [0, kEncodingCount) act as 0.
+namespace encoding_dispatch {
+template <class Visitor, int... Encodings>
+decltype(auto) visit(int choice, Visitor& visitor, std::integer_sequence<int, Encodings...>) {
+    using Result = decltype(visitor.template operator()<kAcesCct>());
+    using Call = Result (*)(Visitor&);
+    static constexpr Call calls[] = {[](Visitor& v) -> Result { return v.template operator()<Encodings>(); }...};
+    return calls[choice >= 0 && choice < kEncodingCount ? choice : kAcesCct](visitor);
+}
+} // namespace encoding_dispatch
+
+/// Calls `visit.template operator()<Encoding>()` with the registry's entry
+/// `choice` as a compile-time constant: one instance per entry, so that an
+/// entry added to the registry is dispatched too. Choices outside the
+/// registry act as the working encoding.
 template <class Visitor>
-decltype(auto) withCameraEncoding(int choice, Visitor&& visit) {
-    switch (choice) {
-    case 1:
-        return visit.template operator()<1>();
-    case 2:
-        return visit.template operator()<2>();
-    case 3:
-        return visit.template operator()<3>();
-    case 4:
-        return visit.template operator()<4>();
-    case 5:
-        return visit.template operator()<5>();
-    case 6:
-        return visit.template operator()<6>();
-    case 7:
-        return visit.template operator()<7>();
-    case kAcesCg:
-        return visit.template operator()<kAcesCg>();
-    case kLinearRec709:
-        return visit.template operator()<kLinearRec709>();
-    case kRec709Display:
-        return visit.template operator()<kRec709Display>();
-    case kSrgb:
-        return visit.template operator()<kSrgb>();
-    case kRec2100Pq:
-        return visit.template operator()<kRec2100Pq>();
-    case kRec2100Hlg:
-        return visit.template operator()<kRec2100Hlg>();
-    default:
-        return visit.template operator()<0>();
-    }
+decltype(auto) withEncoding(int choice, Visitor&& visit) {
+    return encoding_dispatch::visit(choice, visit, std::make_integer_sequence<int, kEncodingCount>{});
 }
 
 } // namespace PAVO

@@ -1,6 +1,7 @@
 #include "modules/colorManagement/ColorManagementModule.h"
 
 #include "framework/HostExtensions.h"
+#include "modules/colorManagement/Encodings.h"
 
 namespace PAVO {
 
@@ -8,6 +9,12 @@ namespace {
 constexpr const char* kGroup = "colorManagementParamsGPD";
 using S = ColorManagementSettings;
 using Table = ModuleTable<S>;
+
+std::vector<std::string> encodingLabels() {
+    std::vector<std::string> labels;
+    for (const EncodingEntry& encoding : kEncodings) labels.emplace_back(encoding.label);
+    return labels;
+}
 
 } // namespace
 
@@ -19,20 +26,11 @@ const ModuleDescriptor<ColorManagementSettings>& colorManagementModule() {
                      .kind = ModuleKind::Framing,
                      .creationFailure = "Could not create COLOR MANAGEMENT module"},
         .table = Table{{{
-            // The option index is what the kernels receive: keep the order.
+            // The option index is the registry's, which the kernels receive.
             Table::choice(&S::cmsChoice, "colorManagement_cmsChoices", "i/o colorspace",
                           "All embedded colourspace transforms are back and forth transforms. Pixel data are carried "
                           "in and out as tagged here.",
-                          0,
-                          {"ACES | ACEScct / ACES AP1", "Resolve | DaVinci Intermediate / DaVinci Wide Gamut",
-                           "ARRI | LogC3 / Wide Gamut 3", "ARRI | LogC4 / Wide Gamut 4",
-                           "RED | Log3G10 / REDWideGamutRGB", "SONY | SLog3 / SGamut3.Cine",
-                           "PANASONIC | V-Log / V-Gamut", "BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB",
-                           // The footage encodings, appended so that stored choices keep their meaning.
-                           "ACES | ACEScg (linear) / ACES AP1", "LINEAR | linear / Rec.709 primaries",
-                           "Rec.709 | BT.1886 (2.4 gamma) / Rec.709", "sRGB | IEC 61966-2-1 / Rec.709",
-                           "Rec.2100 | PQ (ST 2084) / Rec.2020", "Rec.2100 | HLG / Rec.2020"},
-                          {}),
+                          kAcesCct, encodingLabels(), {}),
             Table::toggle(&S::rgcEnabled, "colorManagement_rgcEnabled", "ACES reference gamut compress",
                           "Enables or disables ACES reference gamut compress.\n\n"
                           "\xF0\x9F\x91\x89 ACES reference gamut compress is the only mechanism that prevents "

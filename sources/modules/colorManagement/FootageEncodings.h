@@ -10,26 +10,9 @@
 
 namespace PAVO {
 
-/// Indexes of the footage encodings in "colorManagement_cmsChoices", after the
-/// eight camera encodings.
-enum FootageEncoding : int {
-    kAcesCg = 8,    ///< linear, AP1 primaries
-    kLinearRec709,  ///< linear, Rec.709 primaries
-    kRec709Display, ///< BT.1886 (pure 2.4 power), Rec.709 primaries
-    kSrgb,          ///< IEC 61966-2-1, Rec.709 primaries
-    kRec2100Pq,     ///< SMPTE ST 2084, Rec.2020 primaries
-    kRec2100Hlg,    ///< BT.2100 HLG, Rec.2020 primaries
-    kEncodingCount
-};
-
 // ---------------------------------------------------------------------------
 // Gamuts (D65 white) to and from AP1, with a Bradford adaptation to the ACES
 // white, each composed in double precision as one matrix.
-
-namespace color_matrix {
-inline constexpr Primaries kRec709Primaries{{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}, {0.3127, 0.3290}};
-inline constexpr Primaries kRec2020Primaries{{0.708, 0.292}, {0.170, 0.797}, {0.131, 0.046}, {0.3127, 0.3290}};
-} // namespace color_matrix
 
 /// Linear RGB of a gamut to and from linear AP1.
 struct GamutMatrices {

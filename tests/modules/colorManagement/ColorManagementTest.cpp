@@ -22,6 +22,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 /// The gamut compression of a pixel; alpha is kept.
 float4 compressGamut(const float4& p) { return withAlpha(PAVO::compressGamut(rgbOf(p)), p.w); }
 
+/// The log curve of camera encoding `choice`.
+const EncodingCurves& curvesOf(int choice) { return LOG_CURVES[static_cast<int>(kEncodings[choice].transfer)]; }
+
 /// Code values and linear values to try on a curve: both sides of its breaks and a spread.
 std::vector<double> codeValues(int choice) {
     const double b = ref::kBreaks[choice].code;
@@ -36,7 +39,7 @@ TEST(CameraCurves, DecodeFollowsThePublishedFormulas) {
     for (int choice = 0; choice < 8; ++choice)
         for (const double v : codeValues(choice)) {
             const double expected = ref::decode(choice, static_cast<float>(v));
-            const float got = decodeCurve(static_cast<float>(v), CAMERA_ENCODINGS[choice].decode);
+            const float got = decodeCurve(static_cast<float>(v), curvesOf(choice).decode);
             EXPECT_NEAR(got, expected, 2e-6 * std::abs(expected) + 1e-8) << "choice " << choice << ", v = " << v;
         }
 }
@@ -45,7 +48,7 @@ TEST(CameraCurves, EncodeFollowsThePublishedFormulas) {
     for (int choice = 0; choice < 8; ++choice)
         for (const double x : linearValues(choice)) {
             const double expected = ref::encode(choice, static_cast<float>(x));
-            const float got = encodeCurve(static_cast<float>(x), CAMERA_ENCODINGS[choice].encode);
+            const float got = encodeCurve(static_cast<float>(x), curvesOf(choice).encode);
             EXPECT_NEAR(got, expected, 3e-7 * std::max(1.0, std::abs(expected)))
                 << "choice " << choice << ", x = " << x;
         }
@@ -54,13 +57,13 @@ TEST(CameraCurves, EncodeFollowsThePublishedFormulas) {
 TEST(CameraCurves, SegmentsMeetAtTheBreakPoints) {
     for (int choice = 0; choice < 8; ++choice) {
         const float code = static_cast<float>(ref::kBreaks[choice].code);
-        const float below = decodeCurve(std::nextafter(code, -kInf), CAMERA_ENCODINGS[choice].decode);
-        const float above = decodeCurve(std::nextafter(code, kInf), CAMERA_ENCODINGS[choice].decode);
+        const float below = decodeCurve(std::nextafter(code, -kInf), curvesOf(choice).decode);
+        const float above = decodeCurve(std::nextafter(code, kInf), curvesOf(choice).decode);
         EXPECT_NEAR(below, above, 1e-5 * std::abs(above) + 1e-8) << "decode, choice " << choice;
 
         const float linear = static_cast<float>(ref::kBreaks[choice].linear);
-        const float encodedBelow = encodeCurve(std::nextafter(linear, -kInf), CAMERA_ENCODINGS[choice].encode);
-        const float encodedAbove = encodeCurve(std::nextafter(linear, kInf), CAMERA_ENCODINGS[choice].encode);
+        const float encodedBelow = encodeCurve(std::nextafter(linear, -kInf), curvesOf(choice).encode);
+        const float encodedAbove = encodeCurve(std::nextafter(linear, kInf), curvesOf(choice).encode);
         EXPECT_NEAR(encodedBelow, encodedAbove, 1e-6) << "encode, choice " << choice;
     }
 }
@@ -69,7 +72,7 @@ TEST(CameraCurves, NonFiniteValues) {
     // NaN takes the upper segment and stays NaN; decoding is limited to the
     // largest finite float; minus infinity runs down the straight segment.
     for (int choice = 0; choice < 8; ++choice) {
-        const CameraEncoding& e = CAMERA_ENCODINGS[choice];
+        const EncodingCurves& e = curvesOf(choice);
         EXPECT_TRUE(std::isnan(decodeCurve(kNaN, e.decode))) << choice;
         EXPECT_TRUE(std::isnan(encodeCurve(kNaN, e.encode))) << choice;
         EXPECT_EQ(decodeCurve(kInf, e.decode), FLT_MAX) << choice;
@@ -81,9 +84,7 @@ TEST(CameraCurves, NonFiniteValues) {
 }
 
 TEST(CameraCurves, UnknownChoicesActAsTheWorkingEncoding) {
-    const auto encodingOf = [](int choice) {
-        return withCameraEncoding(choice, []<int Encoding>() { return Encoding; });
-    };
+    const auto encodingOf = [](int choice) { return withEncoding(choice, []<int Encoding>() { return Encoding; }); };
     for (const int choice : {-1, 14, 1000}) EXPECT_EQ(encodingOf(choice), 0) << choice;
     for (int choice = 0; choice < kEncodingCount; ++choice) EXPECT_EQ(encodingOf(choice), choice);
 }
@@ -104,10 +105,10 @@ double maxDeviationFromIdentity(const Mat3& a, const Mat3& b) {
 
 /// A footage curve in float, through the kernels' own functions.
 float footageDecode(int choice, float v) {
-    return withCameraEncoding(choice, [v]<int Encoding>() { return encodingToLinear<Encoding>(v); });
+    return withEncoding(choice, [v]<int Encoding>() { return encodingToLinear<Encoding>(v); });
 }
 float footageEncode(int choice, float x) {
-    return withCameraEncoding(choice, [x]<int Encoding>() { return linearToEncoding<Encoding>(x); });
+    return withEncoding(choice, [x]<int Encoding>() { return linearToEncoding<Encoding>(x); });
 }
 
 TEST(FootageCurves, FollowThePublishedFormulasOnBothSidesOfZeroAndAboveOne) {
