@@ -1,14 +1,11 @@
 // Each texture stage over a whole frame at its parameters' defaults (the
-// module switched on), and all four in their render order, at 1920 × 1080 and
-// 3840 × 2160.
+// module switched on), and all of them in their render order, at 1920 × 1080
+// and 3840 × 2160.
 
 #include "BenchSupport.h"
 
-#include "modules/diffusion/DiffusionStage.h"
-#include "modules/freqSep/FreqSepStage.h"
-#include "modules/grain/GrainStage.h"
-#include "modules/halation/HalationStage.h"
-#include "modules/texture/TextureDefaults.h"
+#include "modules/Modules.h"
+#include "modules/StageDefaults.h"
 
 #include <array>
 #include <memory>
@@ -61,19 +58,36 @@ void stages(benchmark::State& state, int width, int height, int threads, typenam
     }
 }
 
+/// A stage's name in the benchmark list and the block it runs with: its
+/// module's defaults, switched on.
+template <class Stage>
+struct StageCase;
+#define TESSALINE_STAGE_CASE(Stage, member)                                                                            \
+    template <>                                                                                                        \
+    struct StageCase<Stage> {                                                                                          \
+        static constexpr const char* kName = #Stage;                                                                   \
+        static Stage::Settings settings() { return texture_defaults::member(); }                                       \
+    };
+TESSALINE_STAGE_DEFAULTS(TESSALINE_STAGE_CASE)
+#undef TESSALINE_STAGE_CASE
+
+/// Each stage alone, and all of them in render order (`Leading` is void: the
+/// list of stages begins with a comma).
+template <class Leading, class... Stages>
+void addStages(int width, int height, int threads) {
+    const std::string suffix = sizeSuffix(width, height, threads);
+    (add(StageCase<Stages>::kName + suffix, stages<Stages>, width, height, threads, StageCase<Stages>::settings()),
+     ...);
+    add("AllTextureStages" + suffix, stages<Stages...>, width, height, threads, StageCase<Stages>::settings()...);
+}
+
 } // namespace
 
 void addTextureStageBenchmarks(int threads) {
-    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        const std::string suffix = sizeSuffix(width, height, threads);
-        add("DiffusionStage" + suffix, stages<DiffusionStage>, width, height, threads, texture_defaults::diffusion());
-        add("HalationStage" + suffix, stages<HalationStage>, width, height, threads, texture_defaults::halation());
-        add("FreqSepStage" + suffix, stages<FreqSepStage>, width, height, threads, texture_defaults::freqSep());
-        add("GrainStage" + suffix, stages<GrainStage>, width, height, threads, texture_defaults::grain());
-        add("AllTextureStages" + suffix, stages<DiffusionStage, HalationStage, FreqSepStage, GrainStage>, width, height,
-            threads, texture_defaults::diffusion(), texture_defaults::halation(), texture_defaults::freqSep(),
-            texture_defaults::grain());
-    }
+#define TESSALINE_STAGE_TYPE(Stage, member) , Stage
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}})
+        addStages<void TESSALINE_STAGE_DEFAULTS(TESSALINE_STAGE_TYPE)>(width, height, threads);
+#undef TESSALINE_STAGE_TYPE
 }
 
 } // namespace bench

@@ -62,6 +62,8 @@ endfunction()
 # draws on the frame, <Folder>Stage, run as step N of the texture stages. Its
 # <Folder>Stage.cpp launches kernels; everything else is plain C++. Modules
 # are created, described and their blocks laid out in the order of these calls.
+# Its tests and their data live in its folder's tests/ (see
+# tessaline_write_module_tests).
 function(tessaline_add_module folder)
   cmake_parse_arguments(ARG "" "STAGE" "" ${ARGN})
   set(dir ${PROJECT_SOURCE_DIR}/sources/modules/${folder})
@@ -129,4 +131,81 @@ ${includes}
 ")
   target_include_directories(${target} INTERFACE ${root})
   target_link_libraries(${target} INTERFACE ${libraries})
+endfunction()
+
+# tessaline_write_module_tests(TARGET): after the modules are added, makes
+# TARGET an interface library for the tests and benchmarks of every module,
+# which each module keeps in its folder's tests/:
+#   Expected.h   the parameters hosts receive from it, expected::<member>Params(HostKind)
+#   Defaults.h   a module with a stage: its block at the defaults, switched on,
+#                texture_defaults::<member>()
+#   *Test.cpp    its own tests, built into the test binary test_module_stages
+#   looks.txt    its looks, whose kept renders <name>.exr lie beside it
+# Two headers include them and list the modules: "modules/ModuleExpectations.h"
+# with TESSALINE_MODULE_EXPECTATIONS(X), X(member) in creation order, and
+# "modules/StageDefaults.h" with TESSALINE_STAGE_DEFAULTS(X), X(Stage, member)
+# in render order. The global properties TESSALINE_MODULE_TEST_SOURCES and
+# TESSALINE_MODULE_LOOK_FOLDERS hold their test sources and look folders.
+function(tessaline_write_module_tests target)
+  get_property(modules GLOBAL PROPERTY TESSALINE_MODULES)
+  get_property(stages GLOBAL PROPERTY TESSALINE_STAGES)
+  set(expectedIncludes "")
+  set(expectations "")
+  set(sources "")
+  set(looks "")
+  foreach(module ${modules})
+    string(REPLACE ":" ";" parts ${module})
+    list(GET parts 1 folder)
+    set(tests ${PROJECT_SOURCE_DIR}/sources/modules/${folder}/tests)
+    if(NOT EXISTS ${tests}/Expected.h)
+      message(FATAL_ERROR "module ${folder} has no tests/Expected.h")
+    endif()
+    string(APPEND expectedIncludes "#include \"${tests}/Expected.h\"\n")
+    string(APPEND expectations " \\\n    X(${folder})")
+    file(GLOB module_sources CONFIGURE_DEPENDS ${tests}/*.cpp)
+    list(APPEND sources ${module_sources})
+    if(EXISTS ${tests}/looks.txt)
+      list(APPEND looks ${tests})
+    endif()
+  endforeach()
+  list(SORT stages COMPARE NATURAL)
+  set(defaultIncludes "")
+  set(defaults "")
+  foreach(stage ${stages})
+    string(REPLACE ":" ";" parts ${stage})
+    list(GET parts 1 class)
+    list(GET parts 2 folder)
+    set(tests ${PROJECT_SOURCE_DIR}/sources/modules/${folder}/tests)
+    if(NOT EXISTS ${tests}/Defaults.h)
+      message(FATAL_ERROR "module ${folder} has a stage but no tests/Defaults.h")
+    endif()
+    string(APPEND defaultIncludes "#include \"${tests}/Defaults.h\"\n")
+    string(APPEND defaults " \\\n    X(${class}Stage, ${folder})")
+  endforeach()
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(CONFIGURE OUTPUT ${root}/modules/ModuleExpectations.h CONTENT
+"#pragma once
+// What hosts receive from each module, as each module's tests/Expected.h
+// holds it; written by CMake from the list in sources/modules/CMakeLists.txt.
+
+${expectedIncludes}
+/// X(member) for every module, in creation order: expected::<member>Params.
+#define TESSALINE_MODULE_EXPECTATIONS(X)${expectations}
+")
+  file(CONFIGURE OUTPUT ${root}/modules/StageDefaults.h CONTENT
+"#pragma once
+// The block of each module that draws on the frame at its defaults, switched
+// on, as each module's tests/Defaults.h holds it; written by CMake from the
+// list in sources/modules/CMakeLists.txt.
+
+${defaultIncludes}
+/// X(Stage, member) for every module that draws on the frame, in render
+/// order: texture_defaults::<member>().
+#define TESSALINE_STAGE_DEFAULTS(X)${defaults}
+")
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE ${root})
+  target_link_libraries(${target} INTERFACE tessaline_modules)
+  set_property(GLOBAL PROPERTY TESSALINE_MODULE_TEST_SOURCES ${sources})
+  set_property(GLOBAL PROPERTY TESSALINE_MODULE_LOOK_FOLDERS ${looks})
 endfunction()

@@ -224,7 +224,7 @@ Looks
                         Preset" does; repeatable: presets apply in command-line order,
                         before any --set
   --preset MODULE=FILE  load only one module's part of a preset file; MODULE is the
-                        module's parameter prefix (freqSep, halation, diffusion, grain)
+                        module's parameter prefix, as --list-presets shows it
   --export-preset FILE  write the look (after --preset and --set) to FILE, replacing
                         it, as "Export Preset" does
   --list-presets        list the preset menus (whole look, then each module) for the

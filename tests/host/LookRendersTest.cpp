@@ -1,4 +1,5 @@
-// Every look of renders/looks.txt rendered on the chart through tessaline-render,
+// Every look of renders/looks.txt and of each module's tests/looks.txt
+// rendered on the chart through tessaline-render,
 // on a host that renders on the GPU path (here the CPU runtime) and on an
 // OpenFX 1.4 host (the plug-in's CPU path), against the render kept beside it
 // (scripts/make-look-renders.sh): work on the kernels' speed or memory must
@@ -16,37 +17,47 @@ namespace {
 namespace fs = std::filesystem;
 using rendertest::Arguments;
 
-const fs::path kRenders = TESSALINE_LOOK_RENDERS;
+/// The file listing the folders of looks.txt files, the whole effect's first.
+const fs::path kLookFolders = TESSALINE_LOOK_FOLDERS;
 /// Output code values (ACEScct for the working encoding) may move this far.
 constexpr float kTolerance = 2e-5f;
 
 struct Look {
     std::string name;
     Arguments options;
+    /// The render kept for it.
+    fs::path kept;
 };
 
 /// A look shows as its name in test listings.
 void PrintTo(const Look& look, std::ostream* out) { *out << look.name; }
 
-/// The looks file: the input on the line named "input", then a look a line.
+/// The looks files: the input on the line named "input", then a look a line.
 struct LookTable {
     std::string input;
     std::vector<Look> looks;
 };
 
-LookTable readLooks() {
-    LookTable table;
-    std::ifstream file(kRenders / "looks.txt");
+void readLooks(const fs::path& folder, LookTable& table) {
+    std::ifstream file(folder / "looks.txt");
     for (std::string line; std::getline(file, line);) {
         std::istringstream words(line);
         Look look;
         if (!(words >> look.name) || look.name.front() == '#') continue;
         for (std::string word; words >> word;) look.options.push_back(word);
+        look.kept = folder / (look.name + ".exr");
         if (look.name == "input")
             table.input = look.options.at(0);
         else
             table.looks.push_back(std::move(look));
     }
+}
+
+LookTable readLooks() {
+    LookTable table;
+    std::ifstream folders(kLookFolders);
+    for (std::string folder; std::getline(folders, folder);)
+        if (!folder.empty()) readLooks(folder, table);
     return table;
 }
 
@@ -90,7 +101,7 @@ protected:
 };
 
 TEST_P(LookRendersTest, StaysWhereItWasOnBothHostKinds) {
-    const ofxhost::ImageBuffer kept = render::readImage(kRenders / (GetParam().name + ".exr")).image;
+    const ofxhost::ImageBuffer kept = render::readImage(GetParam().kept).image;
     for (const Arguments& host : {Arguments{}, Arguments{"--host", "ofx14"}}) {
         SCOPED_TRACE(host.empty() ? "GPU path" : "OpenFX 1.4 host, CPU path");
         const ofxhost::ImageBuffer rendered = renderLook(host);

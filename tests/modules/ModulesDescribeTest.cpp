@@ -1,32 +1,41 @@
 // The whole parameter set as hosts receive it, checked against tables written
 // from the product's parameter definitions, for both kinds of host.
 
-#include "modules/expected/colorManagement.h"
-#include "modules/expected/diffusion.h"
-#include "modules/expected/freqSep.h"
+#include "modules/ModuleExpectations.h"
 #include "modules/expected/globalPage.h"
-#include "modules/expected/globalSettings.h"
-#include "modules/expected/grain.h"
-#include "modules/expected/halation.h"
 #include "plugin/PluginFixture.h"
 
+#include <functional>
 #include <map>
 
 namespace {
 
 using expected::HostKind;
 
+/// Each module's expected rows, in creation order.
+struct ModuleRows {
+    std::string module;
+    std::function<std::vector<expected::Param>(HostKind)> rows;
+};
+const std::vector<ModuleRows> kModuleRows = {
+#define TESSALINE_ROWS(member) {#member, &expected::member##Params},
+    TESSALINE_MODULE_EXPECTATIONS(TESSALINE_ROWS)
+#undef TESSALINE_ROWS
+};
+
+/// The global page, the modules in creation order (FilmLight hosts get the
+/// conform settings last), and the parameters declared after them.
 std::vector<expected::Param> wholeParameterSet(HostKind host) {
     std::vector<expected::Param> rows;
     auto add = [&](const std::vector<expected::Param>& more) { rows.insert(rows.end(), more.begin(), more.end()); };
     add(expected::globalPageParams(host));
-    add(expected::colorManagementParams(host));
-    if (host == HostKind::Plain) add(expected::globalSettingsParams(host));
-    add(expected::freqSepParams(host));
-    add(expected::halationParams(host));
-    add(expected::diffusionParams(host));
-    add(expected::grainParams(host));
-    if (host == HostKind::FilmLight) add(expected::globalSettingsParams(host));
+    const auto conformLast = [host](const ModuleRows& m) {
+        return host == HostKind::FilmLight && m.module == "globalSettings";
+    };
+    for (const ModuleRows& m : kModuleRows)
+        if (!conformLast(m)) add(m.rows(host));
+    for (const ModuleRows& m : kModuleRows)
+        if (conformLast(m)) add(m.rows(host));
     add(expected::trailingParams());
     return rows;
 }

@@ -1,7 +1,7 @@
 // The diffusion stage on a small frame against the plain calculation of its
 // steps, its invariants and the colour temperature of its glow.
 
-#include "StageHarness.h"
+#include "modules/StageHarness.h"
 
 #include "modules/diffusion/DiffusionKernels.h"
 #include "modules/diffusion/DiffusionStage.h"

@@ -1,8 +1,8 @@
 // The halation stage on a small frame against the plain calculation of its
 // steps, and its invariants.
 
-#include "StageHarness.h"
-#include "TextureDefaults.h"
+#include "Defaults.h"
+#include "modules/StageHarness.h"
 
 #include "modules/halation/HalationKernels.h"
 #include "modules/halation/HalationStage.h"

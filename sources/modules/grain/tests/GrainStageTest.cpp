@@ -3,8 +3,8 @@
 // computed here in double precision, the whole stage on a small frame, and a
 // frame's grain depending on nothing but its seed, frame, grid and settings.
 
-#include "StageHarness.h"
-#include "TextureDefaults.h"
+#include "Defaults.h"
+#include "modules/StageHarness.h"
 
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "modules/grain/GrainStage.h"

@@ -1,7 +1,7 @@
 // The spatial equalizer stage on a small frame against the plain calculation
 // of its zones, its invariants and the zone display.
 
-#include "StageHarness.h"
+#include "modules/StageHarness.h"
 
 #include "modules/freqSep/FreqSepStage.h"
 
