@@ -53,7 +53,7 @@ cuda() {
   scripts/kernel-resources.sh check build-ci/cuda
   # A host without CUDA gets from the CUDA bundle, through the CPU renderer it
   # carries, the very frame a CPU bundle renders.
-  local look=(-q --host ofx14 --set "preset_global=[PAVO] Gentle 35mm" builtin:chart:320x180)
+  local look=(-q --host-profile ofx14 --set "preset_global=[PAVO] Gentle 35mm" builtin:chart:320x180)
   build-ci/cuda/bin/tessaline-render --bundle build-ci/cuda/Tessaline.ofx.bundle "${look[@]}" build-ci/cuda/cuda-bundle.exr
   build-ci/cuda/bin/tessaline-render --bundle build-ci/cuda/cpu-renderer/Tessaline.ofx.bundle "${look[@]}" \
     build-ci/cuda/cpu-bundle.exr
