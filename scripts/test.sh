@@ -11,7 +11,9 @@
 #               for the image library's own threads: tests/tsan.supp),
 #   fuzz        the preset reader's fuzz target, built with clang and run for 30 seconds,
 #   format      every C++ and CUDA source of ours in the house format (.clang-format); the OpenFX
-#               headers under ofx/include keep the standard's own layout.
+#               headers under ofx/include keep the standard's own layout; tessaline-opencue's
+#               Python (farm/) checked by ruff (pinned here, from PyPI, in a Python environment
+#               of its own in build-ci/ruff) with the rules of farm/pyproject.toml.
 #
 #   scripts/test.sh              # all six; cuda is skipped where nvcc is not installed
 #   scripts/test.sh cuda         # only the stages named; a named cuda stage needs nvcc
@@ -80,8 +82,17 @@ fuzz() {
   scripts/fuzz-presets.sh 30
 }
 
+ruff_version=0.17.7
+
 format() {
   git ls-files -z '*.c' '*.cpp' '*.h' '*.cu' '*.cuh' ':!:ofx/include/**' | xargs -0 clang-format --dry-run --Werror
+  local venv=build-ci/ruff
+  if [ "$(cat "$venv/ruff-version" 2>/dev/null)" != "$ruff_version" ]; then
+    python3 -m venv --clear "$venv"
+    "$venv/bin/python" -m pip --quiet --disable-pip-version-check --no-input install "ruff==$ruff_version"
+    echo "$ruff_version" >"$venv/ruff-version"
+  fi
+  "$venv/bin/ruff" check --no-cache farm/
 }
 
 named=$#

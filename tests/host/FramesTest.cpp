@@ -54,10 +54,16 @@ TEST(FramePatternTest, FillsInFrameNumbers) {
         const char* path;
     };
     const std::vector<Case> cases = {
-        {"shot.####.exr", 7, "shot.0007.exr"},  {"shot.####.exr", 12345, "shot.12345.exr"},
-        {"shot.#.exr", 42, "shot.42.exr"},      {"shot.%04d.exr", 12, "shot.0012.exr"},
-        {"shot_%d.dpx", 5, "shot_5.dpx"},       {"shot.%06d.exr", 1001, "shot.001001.exr"},
-        {"shot.####.exr", -7, "shot.-007.exr"}, {"/plates/a b/shot.####.tif", 1, "/plates/a b/shot.0001.tif"},
+        {"shot.####.exr", 7, "shot.0007.exr"},
+        {"shot.####.exr", 12345, "shot.12345.exr"},
+        {"shot.#.exr", 42, "shot.42.exr"},
+        {"shot.%04d.exr", 12, "shot.0012.exr"},
+        {"shot_%d.dpx", 5, "shot_5.dpx"},
+        {"shot.%06d.exr", 1001, "shot.001001.exr"},
+        {"shot.####.exr", -7, "shot.-007.exr"},
+        {"/plates/a b/shot.####.tif", 1, "/plates/a b/shot.0001.tif"},
+        // The first placeholder counts, a folder's too.
+        {"%06d/a.####.exr", 12, "000012/a.####.exr"},
     };
     for (const auto& c : cases) {
         const auto pattern = FramePattern::find(c.pattern);
@@ -76,7 +82,8 @@ TEST(FramePatternTest, RefusesPaddingBeyondSixteenDigits) {
 }
 
 TEST(FramePatternTest, PlainNamesHaveNoPattern) {
-    for (const char* name : {"shot.0001.exr", "50%.exr", "a%4d.exr", "a%0d.exr", "builtin:chart", ""})
+    for (const char* name :
+         {"shot.0001.exr", "50%.exr", "a%4d.exr", "a%0d.exr", "a.%00d.exr", "a.%s.exr", "builtin:chart", ""})
         EXPECT_FALSE(FramePattern::find(name)) << name;
 }
 

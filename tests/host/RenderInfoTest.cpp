@@ -123,6 +123,38 @@ TEST_F(RenderInfoTest, CountsFramesFoundAndMissing) {
               padded("image", file("in.0004.exr") + ": 64x36, 4 channel(s), float (32 bits)"));
 }
 
+TEST_F(RenderInfoTest, ReadsTheHeaderOfEveryFileTypeARenderWrites) {
+    using render::SampleType;
+    struct Case {
+        const char* name;
+        render::FileLayout layout;
+        const char* pixels; // as the report says them
+    };
+    const std::vector<Case> cases = {
+        {"c.exr", {4, SampleType::Float, 32}, "4 channel(s), float (32 bits)"},
+        {"c_half.exr", {3, SampleType::Half, 16}, "3 channel(s), half (16 bits)"},
+        {"c.dpx", {3, SampleType::Uint16, 10}, "3 channel(s), uint16 (10 bits)"},
+        {"c.tif", {4, SampleType::Float, 32}, "4 channel(s), float (32 bits)"},
+        {"c16.tif", {3, SampleType::Uint16, 16}, "3 channel(s), uint16 (16 bits)"},
+        {"c.png", {4, SampleType::Uint8, 8}, "4 channel(s), uint8 (8 bits)"},
+    };
+    for (const Case& c : cases) {
+        render::writeImage(file(c.name), render::makeTestChart(37, 23), c.layout).commit();
+        ASSERT_EQ(run({"--info", file(c.name)}), 0) << c.name << err_.str();
+        EXPECT_EQ(reportLine(out_.str(), "image"), padded("image", file(c.name) + ": 37x23, " + c.pixels));
+    }
+    // Files that are no image, or only part of one.
+    const std::string whole = rendertest::bytesOf(file("c.exr"));
+    std::ofstream(file("notes.txt")) << "a text file\n";
+    std::ofstream(file("cut.exr"), std::ios::binary) << whole.substr(0, 40);
+    std::ofstream(file("empty.png")) << "";
+    for (const char* name : {"notes.txt", "cut.exr", "empty.png"}) {
+        EXPECT_EQ(run({"--info", file(name)}), 1) << name;
+        EXPECT_NE(err_.str().find("tessaline-render: cannot read " + file(name) + ": "), std::string::npos)
+            << err_.str();
+    }
+}
+
 TEST_F(RenderInfoTest, SaysWhatWouldStopARender) {
     std::ofstream(file("garbage.0001.exr")) << "not an image";
     writeChart("in.0001.exr");
