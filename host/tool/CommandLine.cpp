@@ -46,7 +46,7 @@ struct NamedProfile {
 constexpr NamedProfile kHostProfiles[] = {
     {"ofx15", {}},
     {"ofx14", {ofxhost::OfxVersion::V1_4, false, false}},
-    {"filmlight", {ofxhost::OfxVersion::V1_5, true, false}},
+    {"filmlight", kFilmLightProfile},
     {"cpu", {ofxhost::OfxVersion::V1_5, false, true}},
 };
 

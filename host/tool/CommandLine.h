@@ -43,6 +43,9 @@ struct HostProfile {
     bool cpuPath = false;
 };
 
+/// --host-profile filmlight: an OpenFX 1.5 host with FilmLight's suite and actions.
+inline constexpr HostProfile kFilmLightProfile{ofxhost::OfxVersion::V1_5, true, false};
+
 /// Everything tessaline-render was asked to do.
 struct Options {
     bool help = false;

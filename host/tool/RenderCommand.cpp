@@ -221,7 +221,7 @@ int lookOnly(const Options& options, std::ostream& out, std::ostream& err) {
 int info(const Options& options, std::ostream& out, std::ostream& err) {
     ShotInfo shot = inspectShot(options);
     Options asFilmLight = options;
-    asFilmLight.hostProfile = HostProfile{ofxhost::OfxVersion::V1_5, true, false};
+    asFilmLight.hostProfile = kFilmLightProfile;
     LoadedPlugin loaded(asFilmLight, err);
     ofxhost::Instance& instance = loaded.host.createInstance();
     const double time = shot.range ? shot.range->first : 0.0;
