@@ -11,7 +11,9 @@
 #               for the image library's own threads: tests/tsan.supp),
 #   fuzz        the preset reader's fuzz target, built with clang and run for 30 seconds,
 #   format      every C++ and CUDA source of ours in the house format (.clang-format); the OpenFX
-#               headers under ofx/include keep the standard's own layout.
+#               headers under ofx/include keep the standard's own layout; tessaline-opencue's
+#               Python (farm/) checked by ruff (pinned here, from PyPI, in a Python environment
+#               of its own in build-ci/ruff) with the rules of farm/pyproject.toml.
 #
 #   scripts/test.sh              # all six; cuda is skipped where nvcc is not installed
 #   scripts/test.sh cuda         # only the stages named; a named cuda stage needs nvcc
@@ -53,7 +55,7 @@ cuda() {
   scripts/kernel-resources.sh check build-ci/cuda
   # A host without CUDA gets from the CUDA bundle, through the CPU renderer it
   # carries, the very frame a CPU bundle renders.
-  local look=(-q --host ofx14 --set "preset_global=[PAVO] Gentle 35mm" builtin:chart:320x180)
+  local look=(-q --host-profile ofx14 --set "preset_global=[PAVO] Gentle 35mm" builtin:chart:320x180)
   build-ci/cuda/bin/tessaline-render --bundle build-ci/cuda/Tessaline.ofx.bundle "${look[@]}" build-ci/cuda/cuda-bundle.exr
   build-ci/cuda/bin/tessaline-render --bundle build-ci/cuda/cpu-renderer/Tessaline.ofx.bundle "${look[@]}" \
     build-ci/cuda/cpu-bundle.exr
@@ -80,8 +82,17 @@ fuzz() {
   scripts/fuzz-presets.sh 30
 }
 
+ruff_version=0.17.7
+
 format() {
   git ls-files -z '*.c' '*.cpp' '*.h' '*.cu' '*.cuh' ':!:ofx/include/**' | xargs -0 clang-format --dry-run --Werror
+  local venv=build-ci/ruff
+  if [ "$(cat "$venv/ruff-version" 2>/dev/null)" != "$ruff_version" ]; then
+    python3 -m venv --clear "$venv"
+    "$venv/bin/python" -m pip --quiet --disable-pip-version-check --no-input install "ruff==$ruff_version"
+    echo "$ruff_version" >"$venv/ruff-version"
+  fi
+  "$venv/bin/ruff" check --no-cache farm/
 }
 
 named=$#

@@ -1,12 +1,13 @@
 """tessaline-opencue's command line."""
 
 import argparse
+import importlib.metadata
 import math
 import os
 import re
 import sys
 
-from . import job
+from . import installation
 from .frames import FrameRange
 from .shots import InputError, Shot, check, name_problem, read_shots_file
 
@@ -32,6 +33,9 @@ is wrong (nothing was run or sent).
 
 def main(argv=None):
     args = _parse(argv)
+    installation.configure_pyoutline()
+    from . import job  # imports PyOutline, which reads the configuration just set
+
     try:
         shots = _shots(args)
         check(shots, args.tessaline_render, args.memory, _job_problems(args))
@@ -89,6 +93,8 @@ def _parse(argv):
         epilog=EXAMPLES,
         formatter_class=argparse.RawDescriptionHelpFormatter,
     )
+    version = importlib.metadata.version("tessaline-opencue")
+    parser.add_argument("--version", action="version", version=f"%(prog)s {version}")
     shots = parser.add_argument_group("the shots")
     shots.add_argument("--show", required=True, help="the OpenCue show of the job")
     shots.add_argument("--shot", help="the shot (with --shots: the job's shot; default: the first row's)")
@@ -134,7 +140,7 @@ def _parse(argv):
     layer.add_argument(
         "--tessaline-render",
         metavar="PATH",
-        default=str(job.FARM_DIR.parent.parent / "bin" / "tessaline-render"),
+        default=str(installation.TESSALINE_RENDER),
         help="tessaline-render as the render nodes find it (default: the one beside this tool)",
     )
     mode = parser.add_argument_group("what to do").add_mutually_exclusive_group(required=True)

@@ -1,4 +1,4 @@
-"""Frame ranges, chunks and numbered file names, written as tessaline-render reads them."""
+"""Frame ranges as OpenCue layers hold them, and their chunks."""
 
 import re
 from dataclasses import dataclass
@@ -48,39 +48,3 @@ class FrameRange:
 
     def __str__(self):
         return f"{self.first}-{self.last}" + (f"x{self.step}" if self.step > 1 else "")
-
-
-# A run of '#' (one digit each) or printf's %d / %0Nd, as tessaline-render finds them.
-_PLACEHOLDER = re.compile(r"#+|%(?:0(\d+))?d")
-
-
-@dataclass(frozen=True)
-class FramePattern:
-    """A file name with a frame number placeholder."""
-
-    before: str
-    after: str
-    width: int
-
-    @classmethod
-    def find(cls, text):
-        """The first placeholder in `text`; None when it has none."""
-        for match in _PLACEHOLDER.finditer(text):
-            width = len(match[0]) if match[0].startswith("#") else int(match[1] or 1)
-            if 1 <= width <= 16:
-                return cls(text[: match.start()], text[match.end() :], width)
-        return None
-
-    def path(self, frame):
-        return f"{self.before}{frame:0{self.width}d}{self.after}"
-
-
-def frame_list(frames):
-    """Frame numbers as short text, runs of consecutive numbers joined: "3, 7-9, 12"."""
-    runs = []
-    for frame in frames:
-        if runs and frame == runs[-1][1] + 1:
-            runs[-1][1] = frame
-        else:
-            runs.append([frame, frame])
-    return ", ".join(str(first) if first == last else f"{first}-{last}" for first, last in runs)

@@ -2,12 +2,12 @@
 job spec, a run on this machine, a submission to a Cuebot.
 
 PyOutline reads its configuration (OL_CONFIG: our outline.cfg, with our frame wrappers)
-when it is imported: the tessaline-opencue launcher sets it up before Python starts.
+when it is imported: installation.configure_pyoutline() sets it up before this module is
+imported.
 """
 
 import subprocess
 import sys
-from pathlib import Path
 
 import opencue
 import outline
@@ -15,11 +15,8 @@ import outline.backend.local
 import outline.cuerun
 import outline.versions
 
+from .installation import FARM_DIR
 from .layer import TessalineRender
-
-# The folder holding this package, our outline.cfg, the frame wrappers and the Python
-# environment: lib/tessaline-opencue in the build folder and in the install prefix.
-FARM_DIR = Path(__file__).resolve().parent.parent
 
 # The time limit of the first call to a Cuebot, which tells whether one answers at all.
 CUEBOT_PROBE_SECONDS = 10

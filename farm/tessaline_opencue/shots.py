@@ -2,14 +2,13 @@
 job is described: every problem found is reported, and nothing goes to OpenCue."""
 
 import csv
+import math
 import os
 import re
-import subprocess
-import tempfile
 from dataclasses import dataclass
 
-from .frames import FramePattern, FrameRange, frame_list
-from .framesize import frame_size, memory_for
+from . import renderer
+from .frames import FrameRange
 
 
 class InputError(Exception):
@@ -83,38 +82,30 @@ def name_problem(kind, name):
 
 
 def check(shots, tessaline_render, memory=None, problems=()):
-    """Checks every shot and sets its memory: `memory`, or what its frame size needs.
+    """Checks every shot and sets its memory: `memory`, or what tessaline-render needs for
+    the shot's frame size.
 
-    Raises InputError listing every problem, after the job's own `problems`.
+    What the shots' files hold comes from tessaline-render --info. Raises InputError
+    listing every problem, after the job's own `problems`.
     """
     problems = list(problems)
     layers = {}
     for each in shots:
         # OpenCue compares layer names in lower case, "-" taken as "_".
         layer = each.name.lower().replace("-", "_")
-        input_problem = _input_problem(each)
         found = [
             name_problem("the shot", each.name),
             f"the same layer name as shot {layers[layer]}" if layer in layers else None,
-            input_problem,
-            _output_problem(each),
+            *_file_problems(each, tessaline_render, memory),
         ]
         layers.setdefault(layer, each.name)
-        if memory:
-            each.memory = memory
-        elif not input_problem:
-            first = _frame_path(each.input, each.frames.first)
-            try:
-                each.memory = memory_for(*frame_size(first))
-            except (OSError, ValueError) as error:
-                found.append(f"cannot read the frame size of {first} ({error}): give --memory")
         problems += [f"shot {each.name}: {problem}" for problem in found if problem]
     # Shots often share their look: each look is tried once.
     looks = {}
     for each in shots:
         looks.setdefault(tuple(each.look), []).append(each.name)
     for look, names in looks.items():
-        if problem := _look_problem(look, tessaline_render):
+        if problem := renderer.look_problem(tessaline_render, look):
             problems.append(f"shot{'s' if len(names) > 1 else ''} {', '.join(names)}: {problem}")
     if problems:
         raise InputError("\n".join(problems))
@@ -133,45 +124,50 @@ def _absolute_preset(preset, base):
     return _absolute(preset, base)
 
 
-def _frame_path(path, frame):
-    pattern = FramePattern.find(path)
-    return pattern.path(frame) if pattern else path
+def _file_problems(shot, tessaline_render, memory):
+    """What is wrong with the shot's input and output; sets its memory."""
+    try:
+        info = renderer.shot_info(tessaline_render, shot)
+    except renderer.RenderError as error:
+        return [str(error)]
+    input_problem = _input_problem(shot, info)
+    problems = [input_problem, *_output_problems(shot, info["output"])]
+    if memory:
+        shot.memory = memory
+    elif not input_problem:
+        image = info["image"]
+        if "error" in image:
+            problems.append(
+                f"cannot read the frame size of {image['file']}: give --memory ({image['error']})"
+            )
+        else:
+            # OpenCue reserves whole megabytes.
+            shot.memory = f"{math.ceil(info['memory']['render'] / 2**20)}m"
+    return problems
 
 
-def _input_problem(shot):
-    if shot.input.startswith("builtin:"):
-        return None
-    missing = [frame for frame in shot.frames.frames() if not os.path.isfile(_frame_path(shot.input, frame))]
+def _input_problem(shot, info):
+    missing = info["frames"]["missing"]
     if not missing:
         return None
-    if not FramePattern.find(shot.input):
+    if not info["numbered"]:
         return f"the input {shot.input} does not exist"
-    return f"missing input frames {frame_list(missing)} of {shot.input}"
+    runs = ", ".join(str(first) if first == last else f"{first}-{last}" for first, last in missing)
+    return f"missing input frames {runs} of {shot.input}"
 
 
-def _output_problem(shot):
-    if not FramePattern.find(shot.output):
-        return f"the output {shot.output} has no frame number (name.####.exr or name.%04d.exr)"
+def _output_problems(shot, output):
+    if not output["numbered"]:
+        return [f"the output {shot.output} has no frame number (name.####.exr or name.%04d.exr)"]
+    problems = [output["problem"]]
     if shot.output == shot.input:
-        return f"the output {shot.output} would replace the input"
+        problems.append(f"the output {shot.output} would replace the input")
     folder = shot.output_folder
     existing = folder
     while not os.path.exists(existing):
         existing = os.path.dirname(existing)
     if not os.path.isdir(existing):
-        return f"the output folder {folder} cannot be made: {existing} is not a folder"
-    if not os.access(existing, os.W_OK | os.X_OK):
-        return f"the output folder {folder} cannot be made: {existing} is not writable"
-    return None
-
-
-def _look_problem(look, tessaline_render):
-    """Loads the look's presets and sets into tessaline-render, as a render would, and
-    writes it out; what went wrong, or None."""
-    with tempfile.TemporaryDirectory() as folder:
-        command = [tessaline_render, "-q", *look, "--export-preset", os.path.join(folder, "look.xml")]
-        result = subprocess.run(command, capture_output=True, text=True, errors="replace")
-    if result.returncode == 0:
-        return None
-    message = " ".join(line.strip() for line in result.stderr.splitlines() if line.strip())
-    return "the look does not load: " + (message or f"tessaline-render ended with status {result.returncode}")
+        problems.append(f"the output folder {folder} cannot be made: {existing} is not a folder")
+    elif not os.access(existing, os.W_OK | os.X_OK):
+        problems.append(f"the output folder {folder} cannot be made: {existing} is not writable")
+    return problems

@@ -103,6 +103,11 @@ void JsonWriter::value(unsigned int number) {
     out_ << number;
 }
 
+void JsonWriter::value(std::uint64_t number) {
+    beforeValue();
+    out_ << number;
+}
+
 void JsonWriter::value(double number) {
     if (!std::isfinite(number)) {
         null();

@@ -18,6 +18,71 @@ double parseNumber(const std::string& option, const std::string& text) {
     return value;
 }
 
+/// A size in bytes: a number, optionally followed by k, m, g or t (any case)
+/// for binary kilo-, mega-, giga- or terabytes, as the farm's --memory is written.
+double parseSize(const std::string& option, const std::string& text) {
+    constexpr std::pair<char, double> kUnits[] = {{'k', 0x1p10}, {'m', 0x1p20}, {'g', 0x1p30}, {'t', 0x1p40}};
+    std::string number = text;
+    double unit = 1.0;
+    for (const auto& [suffix, bytes] : kUnits)
+        if (!number.empty() && std::tolower(static_cast<unsigned char>(number.back())) == suffix) {
+            number.pop_back();
+            unit = bytes;
+        }
+    double value = 0.0;
+    const char* end = number.data() + number.size();
+    const auto [ptr, error] = std::from_chars(number.data(), end, value);
+    if (number.empty() || error != std::errc() || ptr != end || !std::isfinite(value * unit))
+        throw UsageError(option + " expects a size such as 4g, 512m or a number of bytes, not \"" + text + "\"");
+    if (value < 0.0) throw UsageError(option + " must not be negative");
+    return value * unit;
+}
+
+/// The host profiles --host-profile names.
+struct NamedProfile {
+    const char* name;
+    HostProfile profile;
+};
+constexpr NamedProfile kHostProfiles[] = {
+    {"ofx15", {}},
+    {"ofx14", {ofxhost::OfxVersion::V1_4, false, false}},
+    {"filmlight", kFilmLightProfile},
+    {"cpu", {ofxhost::OfxVersion::V1_5, false, true}},
+};
+
+HostProfile parseHostProfile(const std::string& name) {
+    std::string names;
+    for (const NamedProfile& named : kHostProfiles) {
+        if (name == named.name) return named.profile;
+        names += (names.empty() ? "" : ", ") + std::string(named.name);
+    }
+    throw UsageError("--host-profile expects one of " + names + ", not \"" + name + "\"");
+}
+
+/// What the old host options (--host, --filmlight, --cpu-host) asked for.
+/// Each changes one side of the profile, so that they combine as they did.
+struct OldHostOptions {
+    std::optional<ofxhost::OfxVersion> ofxVersion;
+    bool filmLight = false;
+    bool cpuPath = false;
+
+    bool any() const { return ofxVersion || filmLight || cpuPath; }
+    HostProfile appliedTo(HostProfile profile) const {
+        profile.ofxVersion = ofxVersion.value_or(profile.ofxVersion);
+        profile.filmLight = profile.filmLight || filmLight;
+        profile.cpuPath = profile.cpuPath || cpuPath;
+        return profile;
+    }
+};
+
+std::string oldSpellingNote(const std::string& old, const std::string& profile) {
+    return old + " is the old spelling of --host-profile " + profile + "; it goes in the next release";
+}
+
+/// The options that go with --info; every other one is refused.
+constexpr std::string_view kInfoOptions[] = {"--info",   "--json",   "--frames", "--set",
+                                             "--preset", "--bundle", "--quiet",  "-q"};
+
 /// Walks the argument list, handing out option values.
 class Arguments {
 public:
@@ -77,7 +142,16 @@ PresetLoad parsePresetLoad(const std::string& text) {
 
 bool numbered(const std::string& path) { return FramePattern::find(path).has_value(); }
 
-/// Checks that the file names fit the frames asked for.
+/// Checks that --info comes with what it takes: INPUT, perhaps OUTPUT, and the options of kInfoOptions.
+void requireInfoArguments(const std::vector<std::string>& given, const std::vector<std::string>& positional) {
+    for (const std::string& option : given)
+        if (std::find(std::begin(kInfoOptions), std::end(kInfoOptions), option) == std::end(kInfoOptions))
+            throw UsageError(option + " does not go together with --info");
+    if (positional.empty() || positional.size() > 2) throw UsageError("--info expects INPUT and perhaps OUTPUT");
+}
+
+} // namespace
+
 void requireFramePatterns(const Options& options) {
     if (!options.frames) {
         const std::string* beforeAfter = options.beforeAfter ? &*options.beforeAfter : nullptr;
@@ -92,28 +166,44 @@ void requireFramePatterns(const Options& options) {
         throw UsageError("--frames needs a numbered --before-after PNG such as ba.####.png");
 }
 
-} // namespace
-
 Options parseCommandLine(const std::vector<std::string>& arguments) {
     Options options;
     std::vector<std::string> positional;
+    // Options in command-line order, for those that go only with some others.
+    std::vector<std::string> given;
     std::optional<double> time;
+    OldHostOptions oldHost;
     Arguments args(arguments);
     while (!args.done()) {
         const std::string& argument = args.take();
+        if (argument.starts_with("-") && argument.size() > 1) given.push_back(argument);
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--describe") {
             options.describe = true;
         } else if (argument == "--list-params") {
             options.listParams = true;
+        } else if (argument == "--info") {
+            options.info = true;
+        } else if (argument == "--json") {
+            options.json = true;
+        } else if (argument == "--host-profile") {
+            if (options.hostProfile) throw UsageError("--host-profile is given twice: a host has one profile");
+            options.hostProfile = parseHostProfile(args.valueOf(argument));
         } else if (argument == "--filmlight") {
-            options.filmLight = true;
+            oldHost.filmLight = true;
+            options.notes.push_back(oldSpellingNote(argument, "filmlight"));
+        } else if (argument == "--cpu-host") {
+            oldHost.cpuPath = true;
+            options.notes.push_back(oldSpellingNote(argument, "cpu"));
         } else if (argument == "--host") {
             const std::string& version = args.valueOf(argument);
             if (version != "ofx14" && version != "ofx15")
                 throw UsageError("--host expects ofx14 or ofx15, not \"" + version + "\"");
-            options.ofxVersion = version == "ofx14" ? ofxhost::OfxVersion::V1_4 : ofxhost::OfxVersion::V1_5;
+            oldHost.ofxVersion = version == "ofx14" ? ofxhost::OfxVersion::V1_4 : ofxhost::OfxVersion::V1_5;
+            options.notes.push_back(oldSpellingNote("--host " + version, version));
         } else if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
         } else if (argument == "--bundle") {
@@ -144,10 +234,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--thumbnail") {
             options.thumbnail = true;
         } else if (argument == "--vram") {
-            options.vramBytes = parseNumber(argument, args.valueOf(argument));
-            if (*options.vramBytes < 0.0) throw UsageError("--vram must not be negative");
-        } else if (argument == "--cpu-host") {
-            options.cpuHost = true;
+            options.vramBytes = parseSize(argument, args.valueOf(argument));
         } else if (argument == "--before-after") {
             options.beforeAfter = args.valueOf(argument);
         } else if (argument.starts_with("-") && argument.size() > 1) {
@@ -156,9 +243,18 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             positional.push_back(argument);
         }
     }
-    if (options.help) return options;
-    if (options.vramBytes && !options.filmLight)
-        throw UsageError("--vram needs --filmlight (it is a FilmLight host action)");
+    if (options.help || options.version) return options;
+    if (oldHost.any()) options.hostProfile = oldHost.appliedTo(options.host());
+    if (options.vramBytes && !options.host().filmLight)
+        throw UsageError("--vram needs --host-profile filmlight (it is a FilmLight host action)");
+    if (options.json && !options.info) throw UsageError("--json goes with --info (--describe writes JSON of its own)");
+    if (options.info) {
+        requireInfoArguments(given, positional);
+        options.input = positional[0];
+        options.output = positional.size() > 1 ? positional[1] : "";
+        options.chart = chartSizeOf(options.input);
+        return options;
+    }
     if (options.describe || options.listParams) {
         if (options.describe && options.listParams) throw UsageError("--describe and --list-params do not go together");
         if (!options.presets.empty() || options.exportPreset || options.listPresets)
@@ -190,9 +286,11 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
 std::string usageText() {
     return R"(usage: tessaline-render [options] INPUT OUTPUT
        tessaline-render --frames FIRST-LAST[xSTEP] [options] INPUT OUTPUT
-       tessaline-render --list-params | --describe [--host VERSION] [--filmlight] [--bundle PATH]
+       tessaline-render --list-params | --describe [--host-profile NAME] [--bundle PATH]
        tessaline-render [--preset [MODULE=]FILE ...] [--set NAME=VALUE ...]
                         --export-preset FILE | --list-presets
+       tessaline-render --info [--json] [--frames FIRST-LAST[xSTEP]] INPUT [OUTPUT]
+       tessaline-render --version
 
 Applies the Tessaline OpenFX effect to an image or a numbered image sequence,
 loading the bundle as a grading application does.
@@ -207,8 +305,8 @@ Input and output
   OUTPUT                .exr (lossless PIZ compression), .dpx, .tif/.tiff or .png;
                         missing folders are made
   --frames A-B[xSTEP]   render frames A to B (every STEP-th); INPUT and OUTPUT may hold
-                        a frame number as #### (padded to four digits) or %04d, and
-                        each frame renders at its own number as its time
+                        a frame number as #### (a digit per #: padded to four digits)
+                        or %04d, and each frame renders at its own number as its time
   --format TYPE         output samples: half, float or uint16 (default: as the input,
                         as near as the file type allows; builtin:chart is float)
   --before-after PNG    also write the input and the output side by side
@@ -243,17 +341,34 @@ Rendering
                         that size (area-filtered), as a host's proxy, and the output
                         written at it
   --thumbnail           render as a thumbnail
-  --cpu-host            render on the plain CPU path instead of the GPU path (which
-                        this host runs on the plug-in's CPU runtime)
-  --host VERSION        the OpenFX version the host presents: ofx15 (default) or
-                        ofx14, a host without string choices, colour management
-                        or CUDA, where the effect renders on the CPU
-  --filmlight           act as a FilmLight host
-  --vram BYTES          FilmLight: grant BYTES of GPU memory to device 0 first
+  --host-profile NAME   how the host presents itself: ofx15 (default: OpenFX 1.5,
+                        the GPU path, which this host runs on the plug-in's CPU
+                        runtime), ofx14 (OpenFX 1.4: no string choices, colour
+                        management or CUDA; the effect renders on the CPU),
+                        filmlight (a FilmLight host) or cpu (OpenFX 1.5 rendering on
+                        the plain CPU path); --host ofx14, --filmlight and --cpu-host
+                        are the old spellings, still taken in this release
+  --vram SIZE           filmlight profile: grant SIZE of GPU memory to device 0
+                        first, in bytes or with a unit: 512m, 4g
   --bundle PATH         the bundle folder (default: ../Tessaline.ofx.bundle beside
                         this program, else /usr/OFX/Plugins/Tessaline.ofx.bundle)
   -q, --quiet           print errors and warnings only (no progress)
   -h, --help            this text
+  --version             the version of tessaline-render
+
+What the renderer knows of a shot
+  --info                report INPUT instead of rendering it: the frames found and
+                        missing (with --frames, those; without, every frame of a
+                        numbered INPUT in its folder), the first frame's size,
+                        channels and samples, the encoding it would be rendered as
+                        and why, the effect's own memory estimate for that size (the
+                        figure hosts plan GPU memory with; asked as a FilmLight host
+                        asks it) and the memory a tessaline-render run needs for it;
+                        with OUTPUT, whether a render could write it. Takes --frames,
+                        --preset, --set, --bundle and --quiet. Exit status 1 when a
+                        render would stop: missing frames, a frame it cannot read or
+                        an OUTPUT it cannot write
+  --json                the --info report as JSON
 
 Progress goes to standard error: a live line on a terminal, else a line per frame.
 Files are written under a temporary name and renamed when complete, so no output
@@ -272,7 +387,10 @@ Examples
   tessaline-render --set "preset_global=Gentle 35mm" --set grain_grainSize=1.2 \
       --export-preset my_look.xml
   tessaline-render --set preset_drt_target=rcm --list-presets
+  tessaline-render --info --frames 1001-1100 plates/shot.####.exr
 )";
 }
+
+std::string versionText() { return "tessaline-render " TESSALINE_VERSION; }
 
 } // namespace render

@@ -34,14 +34,32 @@ struct PresetLoad {
     std::string file;
 };
 
+/// How our host presents itself to the plug-in (--host-profile NAME).
+struct HostProfile {
+    ofxhost::OfxVersion ofxVersion = ofxhost::OfxVersion::V1_5;
+    /// Offers FilmLight's suite and actions.
+    bool filmLight = false;
+    /// Renders on the plain CPU path even when the effect offers its GPU path.
+    bool cpuPath = false;
+};
+
+/// --host-profile filmlight: an OpenFX 1.5 host with FilmLight's suite and actions.
+inline constexpr HostProfile kFilmLightProfile{ofxhost::OfxVersion::V1_5, true, false};
+
 /// Everything tessaline-render was asked to do.
 struct Options {
     bool help = false;
+    bool version = false;
     bool describe = false;
     bool listParams = false;
-    bool filmLight = false;
-    /// The OpenFX version the host presents (--host ofx14|ofx15).
-    ofxhost::OfxVersion ofxVersion = ofxhost::OfxVersion::V1_5;
+    /// --info: report what the renderer knows of INPUT (and OUTPUT) instead of rendering.
+    bool info = false;
+    /// --json: the --info report as JSON.
+    bool json = false;
+    /// The profile the command line chose; nothing: the default one.
+    std::optional<HostProfile> hostProfile;
+    /// Notes for standard error about the command line itself (old spellings of options).
+    std::vector<std::string> notes;
     bool quiet = false;
     std::optional<std::filesystem::path> bundle;
     /// --set NAME=VALUE in command-line order.
@@ -59,21 +77,30 @@ struct Options {
     double renderScale = 1.0;
     bool thumbnail = false;
     std::optional<double> vramBytes;
-    bool cpuHost = false;
     /// A PNG path; with --frames it holds a frame number pattern.
     std::optional<std::string> beforeAfter;
     /// An image file or "builtin:chart[:WIDTHxHEIGHT]"; with --frames it may hold a frame number pattern.
     std::string input;
     /// The size of the built-in chart when the input is one.
     std::optional<ChartSize> chart;
-    /// An image file; with --frames it holds a frame number pattern.
+    /// An image file; with --frames it holds a frame number pattern. May be empty with --info.
     std::string output;
+
+    HostProfile host() const { return hostProfile.value_or(HostProfile{}); }
 };
 
 /// Reads the arguments after the program name; throws UsageError.
 Options parseCommandLine(const std::vector<std::string>& arguments);
 
+/// Checks that the file names of a render fit the frames asked for: with
+/// --frames a numbered OUTPUT (and --before-after), without it no numbered
+/// name at all; throws UsageError.
+void requireFramePatterns(const Options& options);
+
 /// The help text.
 std::string usageText();
+
+/// "tessaline-render VERSION", the product's version.
+std::string versionText();
 
 } // namespace render

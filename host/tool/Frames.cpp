@@ -2,8 +2,10 @@
 
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 namespace render {
 
@@ -31,6 +33,13 @@ std::size_t FrameRange::count() const {
 }
 
 int FrameRange::at(std::size_t index) const { return static_cast<int>(first + static_cast<long long>(index) * step); }
+
+std::string FrameRange::text() const {
+    std::string text = std::to_string(first);
+    text.append("-").append(std::to_string(last));
+    if (step != 1) text.append("x").append(std::to_string(step));
+    return text;
+}
 
 FrameRange parseFrameRange(std::string_view text) {
     // Appended piece by piece: GCC 12 at -O3 misreads "..." + std::string as an overlapping copy.
@@ -97,17 +106,70 @@ std::string FramePattern::path(int frame) const {
     return before_ + number + after_;
 }
 
+std::optional<int> FramePattern::frameOf(std::string_view text) const {
+    if (text.size() <= before_.size() + after_.size() || !text.starts_with(before_) || !text.ends_with(after_))
+        return std::nullopt;
+    const std::string_view number = text.substr(before_.size(), text.size() - before_.size() - after_.size());
+    int frame = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), frame);
+    // The padding must be the pattern's: "a.7.exr" is no frame of "a.####.exr".
+    if (error != std::errc() || end != number.data() + number.size() || path(frame) != text) return std::nullopt;
+    return frame;
+}
+
+std::vector<FrameRun> frameRuns(const std::vector<int>& frames) {
+    std::vector<FrameRun> runs;
+    for (const int frame : frames) {
+        if (!runs.empty() && static_cast<long long>(frame) == static_cast<long long>(runs.back().last) + 1)
+            runs.back().last = frame;
+        else
+            runs.push_back({frame, frame});
+    }
+    return runs;
+}
+
 std::string frameList(const std::vector<int>& frames) {
     std::string text;
-    for (std::size_t i = 0; i < frames.size();) {
-        std::size_t end = i + 1;
-        while (end < frames.size() && frames[end] == frames[end - 1] + 1) ++end;
+    for (const FrameRun& run : frameRuns(frames)) {
         if (!text.empty()) text += ", ";
-        text += std::to_string(frames[i]);
-        if (end - i > 1) text.append("-").append(std::to_string(frames[end - 1]));
-        i = end;
+        text += std::to_string(run.first);
+        if (run.last != run.first) text.append("-").append(std::to_string(run.last));
     }
     return text;
+}
+
+std::string missingFramesProblem(const std::string& input, const std::vector<int>& missing) {
+    return "missing input frame(s) " + frameList(missing) + " of " + input;
+}
+
+FrameFiles findFrameFiles(const std::string& input, const FrameRange& range) {
+    FrameFiles files;
+    const auto pattern = FramePattern::find(input);
+    // A single file serves every frame: it is looked for once.
+    const bool stillExists = !pattern && std::filesystem::exists(input);
+    for (std::size_t i = 0; i < range.count(); ++i) {
+        const int frame = range.at(i);
+        const bool exists = pattern ? std::filesystem::exists(pattern->path(frame)) : stillExists;
+        (exists ? files.found : files.missing).push_back(frame);
+    }
+    return files;
+}
+
+std::vector<int> framesInFolder(const std::string& input) {
+    std::vector<int> frames;
+    const auto pattern = FramePattern::find(input);
+    if (!pattern) return frames;
+    const std::filesystem::path folder = std::filesystem::path(pattern->path(0)).parent_path();
+    if (std::filesystem::path(pattern->path(1)).parent_path() != folder)
+        throw UsageError("the frame number of " + input +
+                         " lies in a folder's name; say which frames with --frames FIRST-LAST");
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        const std::string name = (folder / entry.path().filename()).string();
+        if (const auto frame = pattern->frameOf(name)) frames.push_back(*frame);
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames;
 }
 
 } // namespace render

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -46,20 +47,6 @@ OIIO::TypeDesc typeDesc(SampleType type) {
         break;
     }
     return OIIO::TypeDesc::FLOAT;
-}
-
-const char* typeName(SampleType type) {
-    switch (type) {
-    case SampleType::Uint8:
-        return "uint8";
-    case SampleType::Uint16:
-        return "uint16";
-    case SampleType::Half:
-        return "half";
-    case SampleType::Float:
-        break;
-    }
-    return "float";
 }
 
 int bitsOf(SampleType type) {
@@ -228,16 +215,47 @@ PendingFile writePixels(const std::filesystem::path& path, const OIIO::ImageSpec
     return pending;
 }
 
-} // namespace
+HostError readFailure(const std::filesystem::path& path, const std::string& why) {
+    return HostError("cannot read " + path.string() + ": " + why);
+}
 
-LoadedImage readImage(const std::filesystem::path& path, int copies) {
+/// The file opened for reading, its header checked to hold an image we render.
+std::unique_ptr<OIIO::ImageInput> openImage(const std::filesystem::path& path) {
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     auto input = OIIO::ImageInput::open(path.string(), &config);
-    const auto failed = [&](const std::string& why) { return HostError("cannot read " + path.string() + ": " + why); };
-    if (!input) throw failed(OIIO::geterror());
+    if (!input) throw readFailure(path, OIIO::geterror());
     const OIIO::ImageSpec& spec = input->spec();
-    if (spec.depth > 1 || spec.deep) throw failed("volume and deep images are not supported");
+    if (spec.depth > 1 || spec.deep) throw readFailure(path, "volume and deep images are not supported");
+    return input;
+}
+
+} // namespace
+
+const char* sampleTypeName(SampleType type) {
+    switch (type) {
+    case SampleType::Uint8:
+        return "uint8";
+    case SampleType::Uint16:
+        return "uint16";
+    case SampleType::Half:
+        return "half";
+    case SampleType::Float:
+        break;
+    }
+    return "float";
+}
+
+ImageHeader readHeader(const std::filesystem::path& path) {
+    const std::unique_ptr<OIIO::ImageInput> input = openImage(path);
+    const OIIO::ImageSpec& spec = input->spec();
+    return {spec.width, spec.height, layoutOf(spec, std::min(spec.nchannels, 4))};
+}
+
+LoadedImage readImage(const std::filesystem::path& path, int copies) {
+    const std::unique_ptr<OIIO::ImageInput> input = openImage(path);
+    const auto failed = [&](const std::string& why) { return readFailure(path, why); };
+    const OIIO::ImageSpec& spec = input->spec();
     requireMemoryFor(spec, copies, failed);
     const int channels = std::min(spec.nchannels, 4);
     std::optional<ImageBuffer> read;
@@ -283,7 +301,7 @@ FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& sou
     const SampleType wanted = requested.value_or(source.type);
     const bool integerRequested = requested == SampleType::Uint8 || requested == SampleType::Uint16;
     const auto refuse = [&](const std::string& holds) {
-        return UsageError("cannot write " + path.string() + " as " + typeName(*requested) + ": " + holds);
+        return UsageError("cannot write " + path.string() + " as " + sampleTypeName(*requested) + ": " + holds);
     };
     FileLayout layout;
     layout.channels = source.channels == 2 || source.channels == 4 ? 4 : 3;

@@ -20,6 +20,21 @@ struct FileLayout {
     bool operator==(const FileLayout&) const = default;
 };
 
+/// The name of a sample type as --format and --info write it: uint8, uint16, half or float.
+const char* sampleTypeName(SampleType type);
+
+/// What an image file's header says of its pixels.
+struct ImageHeader {
+    int width = 0;
+    int height = 0;
+    FileLayout layout;
+};
+
+/// Reads the header of an image file, none of its pixels. Throws
+/// ofxhost::HostError naming the file, as readImage does, when the file cannot
+/// be read or holds no image tessaline-render renders.
+ImageHeader readHeader(const std::filesystem::path& path);
+
 /// An image read from a file, with the file's layout.
 struct LoadedImage {
     ofxhost::ImageBuffer image;

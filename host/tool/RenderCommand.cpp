@@ -1,13 +1,14 @@
 #include "RenderCommand.h"
 
 #include "CommandLine.h"
-#include "FileEncoding.h"
+#include "EncodingChoice.h"
 #include "ImageFiles.h"
 #include "LookPresets.h"
 #include "ParamTable.h"
 #include "ParamText.h"
 #include "Pipeline.h"
 #include "Progress.h"
+#include "ShotInfo.h"
 #include "TestChart.h"
 
 #include <ofxhost/DescribeJson.h>
@@ -45,8 +46,8 @@ const char* pathName(ofxhost::RenderPath path) {
 
 ofxhost::HostOptions hostOptions(const Options& options, BatchDialogs& dialogs) {
     ofxhost::HostOptions hostOptions;
-    hostOptions.filmLight = options.filmLight;
-    hostOptions.ofxVersion = options.ofxVersion;
+    hostOptions.filmLight = options.host().filmLight;
+    hostOptions.ofxVersion = options.host().ofxVersion;
     hostOptions.dialogs = &dialogs;
     return hostOptions;
 }
@@ -188,30 +189,22 @@ void prepareLook(ofxhost::Instance& instance, BatchDialogs& dialogs, const Optio
     if (options.listPresets) writePresetMenus(out, instance);
 }
 
-constexpr const char* kEncodingParam = "colorManagement_cmsChoices";
-
 /// Renders the input as the encoding its file states, unless the command line
 /// sets one (or the plug-in has no such choice), and says which on `err`: one
 /// line, a note unless --quiet, a warning when the effect has no such encoding.
 void takeFileEncoding(ofxhost::Instance& instance, const Options& options, const std::string& file, std::ostream& err) {
-    const ofxhost::Param* param = instance.params().find(kEncodingParam);
-    const auto set = [](const auto& assignment) { return assignment.first == kEncodingParam; };
-    if (param == nullptr || std::any_of(options.sets.begin(), options.sets.end(), set)) return;
-    const std::optional<FileEncoding> stated = statedEncoding(file);
-    if (!stated) return;
+    const std::optional<EncodingChoice> choice = chooseEncoding(instance, options, file);
+    if (!choice || choice->source == EncodingSource::CommandLine || choice->statement.empty()) return;
     const std::string choose = " (--set " + std::string(kEncodingParam) + "=... chooses another)\n";
-    if (stated->label.empty()) {
-        const std::vector<std::string> labels = stringsOf(*param, kOfxParamPropChoiceOption);
-        const int current = instance.paramAs<int>(kEncodingParam);
-        const std::string label = current >= 0 && current < static_cast<int>(labels.size()) ? labels[current] : "";
-        err << "tessaline-render: " << file << ": " << stated->statement << ", which no " << kEncodingParam
-            << " option is: rendered as \"" << label << "\"" << choose;
+    if (choice->source == EncodingSource::Parameter) {
+        err << "tessaline-render: " << file << ": " << choice->statement << ", which no " << kEncodingParam
+            << " option is: rendered as \"" << choice->label << "\"" << choose;
         return;
     }
-    requireOk(instance.setParam(kEncodingParam, parseParamText(*param, stated->label)),
+    requireOk(instance.setParam(kEncodingParam, parseParamText(instance.parameter(kEncodingParam), choice->label)),
               "setting " + std::string(kEncodingParam));
     if (!options.quiet)
-        err << "tessaline-render: " << file << ": " << stated->statement << ": rendered as \"" << stated->label << "\""
+        err << "tessaline-render: " << file << ": " << choice->statement << ": rendered as \"" << choice->label << "\""
             << choose;
 }
 
@@ -222,15 +215,41 @@ int lookOnly(const Options& options, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+/// Reports what the renderer knows of the shot; 1 when a render of it would
+/// stop. The effect is asked for its memory estimate as a FilmLight host asks
+/// it (the hosts that plan GPU memory with it).
+int info(const Options& options, std::ostream& out, std::ostream& err) {
+    ShotInfo shot = inspectShot(options);
+    Options asFilmLight = options;
+    asFilmLight.hostProfile = kFilmLightProfile;
+    LoadedPlugin loaded(asFilmLight, err);
+    ofxhost::Instance& instance = loaded.host.createInstance();
+    const double time = shot.range ? shot.range->first : 0.0;
+    loadPresets(instance, loaded.dialogs, options.presets, time);
+    applySets(instance, options, time);
+    if (shot.image) {
+        shot.encoding = chooseEncoding(instance, options, options.chart ? "" : *shot.file);
+        ofxhost::RenderRequest request;
+        request.time = time;
+        request.window = OfxRectI{0, 0, shot.image->width, shot.image->height};
+        const ofxhost::VramRequirements estimate = instance.vramRequirements(request);
+        requireOk(estimate.status, "asking the effect for its memory estimate");
+        shot.effectMemory = estimate;
+    }
+    if (options.json)
+        writeShotInfoJson(out, shot);
+    else
+        writeShotInfo(out, shot);
+    const std::vector<std::string> problems = shotProblems(shot);
+    for (const std::string& problem : problems) err << "tessaline-render: " << problem << '\n';
+    return problems.empty() ? 0 : 1;
+}
+
 /// Reports every frame of a numbered input that is missing, by number.
-void requireInputFrames(const Options& options, const FrameJobs& jobs) {
+void requireInputFrames(const Options& options) {
     if (!options.frames || !FramePattern::find(options.input)) return;
-    std::vector<int> missing;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        if (const FrameJob job = jobs[i]; !std::filesystem::exists(job.input)) missing.push_back(job.frame);
-    if (!missing.empty())
-        throw HostError("missing input frame(s) " + frameList(missing) + " of " + options.input +
-                        "; nothing was rendered");
+    const std::vector<int> missing = findFrameFiles(options.input, *options.frames).missing;
+    if (!missing.empty()) throw HostError(missingFramesProblem(options.input, missing) + "; nothing was rendered");
 }
 
 /// Hands out each frame's source: a numbered input read frame by frame, a
@@ -278,7 +297,7 @@ RenderedFrame renderFrame(ofxhost::Instance& instance, const BatchDialogs& dialo
     request.renderScale = {options.renderScale, options.renderScale};
     request.thumbnailArgument = options.thumbnail;
     request.thumbnailClip = options.thumbnail;
-    request.path = options.cpuHost ? ofxhost::RenderPath::Cpu : ofxhost::RenderPath::Auto;
+    request.path = options.host().cpuPath ? ofxhost::RenderPath::Cpu : ofxhost::RenderPath::Auto;
     const int errorsBefore = dialogs.errorCount();
     const ofxhost::RenderResult result = instance.render(request);
     ImageBuffer output = instance.takeOutputImage();
@@ -322,7 +341,7 @@ int renderFrames(const Options& options, std::ostream& out, std::ostream& err, b
     if (options.vramBytes) requireOk(host.setAllocatedVram(*options.vramBytes, 0), "granting GPU memory");
     ofxhost::Instance& instance = host.createInstance();
     // The inputs are checked first: a run that cannot render exports nothing either.
-    requireInputFrames(options, jobs);
+    requireInputFrames(options);
     FrameSource source(options, jobs.size());
     prepareLook(instance, loaded.dialogs, options, out, jobs[0].time);
     if (!options.chart) takeFileEncoding(instance, options, jobs[0].input, err);
@@ -382,7 +401,13 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         out << usageText();
         return 0;
     }
+    if (options.version) {
+        out << versionText() << '\n';
+        return 0;
+    }
+    for (const std::string& note : options.notes) err << "tessaline-render: " << note << '\n';
     try {
+        if (options.info) return info(options, out, err);
         if (options.describe || options.listParams) return describe(options, out, err);
         return options.renders ? renderFrames(options, out, err, errIsTerminal) : lookOnly(options, out, err);
     } catch (const UsageError& e) {

@@ -1,6 +1,8 @@
+import os
+import subprocess
 import unittest
 
-from farmtest import SH010, FarmTest
+from farmtest import RENDER, SH010, FarmTest
 
 
 class InputChecksTest(FarmTest):
@@ -28,6 +30,7 @@ class InputChecksTest(FarmTest):
             ("output under a file", self.shot(output="a_file/sh010.####.exr"), "a_file is not a folder"),
             ("output without a number", self.shot(output="graded/sh010.exr"), "has no frame number"),
             ("output over the input", self.shot(output="plates/sh010.####.exr"), "would replace the input"),
+            ("output as JPEG", self.shot(output="graded/sh010.####.jpg"), "use .exr, .dpx, .tif, .tiff"),
         ]
         for name, arguments, message in cases:
             with self.subTest(name):
@@ -84,6 +87,15 @@ class InputChecksTest(FarmTest):
         # With the memory given, the job is described; the render would report the file.
         result = self.opencue("--show", "demo", *self.shot(), "--memory", "1g", "--print-spec")
         self.assertEqual(result.returncode, 0, result.stderr)
+
+
+class VersionTest(FarmTest):
+    def test_both_tools_name_the_products_version(self):
+        version = os.environ["TESSALINE_VERSION"]
+        result = self.opencue("--version")
+        self.assertEqual((result.returncode, result.stdout), (0, f"tessaline-opencue {version}\n"))
+        rendered = subprocess.run([RENDER, "--version"], capture_output=True, text=True)
+        self.assertEqual((rendered.returncode, rendered.stdout), (0, f"tessaline-render {version}\n"))
 
 
 if __name__ == "__main__":

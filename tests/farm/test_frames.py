@@ -1,6 +1,6 @@
 import unittest
 
-from tessaline_opencue.frames import FramePattern, FrameRange, frame_list
+from tessaline_opencue.frames import FrameRange
 
 
 class FrameRangeTest(unittest.TestCase):
@@ -26,29 +26,6 @@ class FrameRangeTest(unittest.TestCase):
         for text, size, chunks in cases:
             with self.subTest(text=text, size=size):
                 self.assertEqual([str(chunk) for chunk in FrameRange.parse(text).chunks(size)], chunks)
-
-
-class FramePatternTest(unittest.TestCase):
-    def test_numbers_frames_as_tessaline_render_does(self):
-        # "#" stands for a digit each, %0Nd pads to N digits, %d does not pad.
-        cases = [
-            ("a.####.exr", 7, "a.0007.exr"),
-            ("a.#.exr", 1001, "a.1001.exr"),
-            ("a.%04d.exr", 7, "a.0007.exr"),
-            ("a.%d.exr", 7, "a.7.exr"),
-            ("%06d/a.####.exr", 12, "000012/a.####.exr"),
-        ]
-        for text, frame, path in cases:
-            with self.subTest(text):
-                self.assertEqual(FramePattern.find(text).path(frame), path)
-
-    def test_finds_no_placeholder_where_tessaline_render_finds_none(self):
-        for text in ["a.exr", "a.%4d.exr", "a.%0d.exr", "a.%00d.exr", "a.%s.exr"]:
-            with self.subTest(text):
-                self.assertIsNone(FramePattern.find(text))
-
-    def test_lists_frames_in_runs(self):
-        self.assertEqual(frame_list([3, 7, 8, 9, 12]), "3, 7-9, 12")
 
 
 if __name__ == "__main__":

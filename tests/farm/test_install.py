@@ -30,12 +30,21 @@ class InstalledToolTest(FarmTest):
         self.plates(frames="1001-1003")
 
     def installed(self, *args):
-        # The installed tessaline-render looks for the bundle where it is installed, which is
-        # not under this DESTDIR: the built one renders.
-        program = str(self.prefix / "bin" / "tessaline-opencue")
+        # The installed command names its interpreter where it will be installed, not under
+        # this DESTDIR: it runs here through the staged one. The installed tessaline-render
+        # looks for the bundle where it is installed too: the built one renders.
+        venv = self.prefix / "lib" / "tessaline-opencue" / "venv"
+        program = [str(venv / "bin" / "python"), str(venv / "bin" / "tessaline-opencue")]
         return self.opencue(
             *SH010, "--frames", "1001-1003", "--tessaline-render", RENDER, *args, program=program
         )
+
+    def test_the_command_is_the_packages_in_its_environment(self):
+        command = self.prefix / "bin" / "tessaline-opencue"
+        self.assertEqual(os.readlink(command), "../lib/tessaline-opencue/venv/bin/tessaline-opencue")
+        with open(command, encoding="utf-8") as script:
+            self.assertEqual(script.readline(), "#!/opt/tessaline/lib/tessaline-opencue/venv/bin/python\n")
+        self.assertTrue(os.access(command, os.X_OK))
 
     def test_the_job_runs_the_installed_wrapper_and_environment(self):
         self.assertTrue((self.prefix / "bin" / "tessaline-render").is_file())

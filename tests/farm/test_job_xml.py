@@ -74,6 +74,15 @@ class JobXmlTest(FarmTest):
         layers = self.job_xml(*"--show demo --shot seq010 --shots shots.csv".split()).findall("job/layers/layer")
         self.assertEqual([layer.findtext("memory") for layer in layers], ["2788m", "259m"])
 
+    def test_jpeg_shots_reserve_what_their_frame_size_needs(self):
+        # 256 MiB + 320 bytes x 40 x 24 = 256.29 MiB, rounded up; no --memory needed.
+        self.jpeg_plates("plates/j010.####.jpg", range(1001, 1004))
+        root = self.job_xml(
+            *"--show demo --shot j010 --input plates/j010.####.jpg --output graded/j010.####.exr".split(),
+            *"--frames 1001-1003".split(),
+        )
+        self.assertEqual(root.findtext("job/layers/layer/memory"), "257m")
+
     def test_a_single_shot_from_the_command_line_with_the_defaults(self):
         self.plates()
         root = self.job_xml(*SH010, "--frames", "1001-1006")

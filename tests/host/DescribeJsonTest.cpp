@@ -51,6 +51,17 @@ TEST(JsonTest, WriterNestsAndSeparates) {
                          "  \"empty\": {}\n}\n");
 }
 
+TEST(JsonTest, WritesByteCountsAsWholeNumbers) {
+    // Shortest double text would write 1e+11; byte counts stay whole numbers.
+    std::ostringstream out;
+    ofxhost::JsonWriter json(out);
+    json.beginArray();
+    json.value(std::uint64_t{100000000000});
+    json.value(std::uint64_t{18446744073709551615u});
+    json.endArray();
+    EXPECT_EQ(out.str(), "[\n  100000000000,\n  18446744073709551615\n]\n");
+}
+
 PropertyCapture properties(std::vector<CapturedProperty> entries) { return PropertyCapture{std::move(entries)}; }
 
 TEST(DescribeJsonTest, WritesRecordEffectClipsAndParams) {

@@ -102,7 +102,7 @@ protected:
 
 TEST_P(LookRendersTest, StaysWhereItWasOnBothHostKinds) {
     const ofxhost::ImageBuffer kept = render::readImage(GetParam().kept).image;
-    for (const Arguments& host : {Arguments{}, Arguments{"--host", "ofx14"}}) {
+    for (const Arguments& host : {Arguments{}, Arguments{"--host-profile", "ofx14"}}) {
         SCOPED_TRACE(host.empty() ? "GPU path" : "OpenFX 1.4 host, CPU path");
         const ofxhost::ImageBuffer rendered = renderLook(host);
         ASSERT_EQ(rendered.width(), kept.width());

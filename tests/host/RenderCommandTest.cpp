@@ -131,6 +131,37 @@ TEST_F(RenderCommandTest, ActsAsAnOpenFx14Host) {
     EXPECT_NE(err_.str().find("--host expects ofx14 or ofx15"), std::string::npos) << err_.str();
 }
 
+TEST_F(RenderCommandTest, HostProfilesChooseHowTheHostPresentsItself) {
+    struct Case {
+        Arguments arguments;
+        const char* path;
+        const char* note; // on standard error, --quiet or not
+    };
+    const char* gpu = "(GPU path on the CPU runtime, 64x36)";
+    const char* cpu = "(CPU path, 64x36)";
+    const std::vector<Case> cases = {
+        {{"--host-profile", "ofx15"}, gpu, nullptr},
+        {{"--host-profile", "ofx14"}, cpu, nullptr},
+        {{"--host-profile", "cpu"}, cpu, nullptr},
+        {{"--host-profile", "filmlight", "--vram", "512m"}, gpu, nullptr},
+        {{"--host", "ofx14"}, cpu, "tessaline-render: --host ofx14 is the old spelling of --host-profile ofx14"},
+        {{"--cpu-host"}, cpu, "tessaline-render: --cpu-host is the old spelling of --host-profile cpu"},
+        {{"--filmlight", "--vram", "4g"}, gpu, "tessaline-render: --filmlight is the old spelling of --host-profile"},
+    };
+    for (const Case& c : cases) {
+        Arguments arguments = c.arguments;
+        arguments.insert(arguments.end(), {kChart, file("out.exr")});
+        ASSERT_EQ(run(arguments), 0) << c.arguments[1] << err_.str();
+        EXPECT_NE(err_.str().find(std::string("render: kOfxStatOK ") + c.path), std::string::npos) << err_.str();
+        EXPECT_EQ(err_.str().find("old spelling") != std::string::npos, c.note != nullptr) << err_.str();
+        if (!c.note) continue;
+        EXPECT_NE(err_.str().find(std::string(c.note)), std::string::npos) << err_.str();
+        arguments.insert(arguments.begin(), "--quiet");
+        ASSERT_EQ(run(arguments), 0) << err_.str();
+        EXPECT_NE(err_.str().find(std::string(c.note)), std::string::npos) << err_.str();
+    }
+}
+
 TEST_F(RenderCommandTest, ChoicesTakeLabels) {
     // "Neutral" is an option the plug-in adds to the instance only.
     for (const char* set : {"mode=C", "mode=2", "look=Neutral", "look=neutral", "look=1"})
@@ -279,7 +310,7 @@ TEST_F(RenderCommandTest, FailuresLeaveNothingBehind) {
          "numbered --before-after"},
         {{kChart, file("o.####.exr")}, 2, "--frames"},
         {{"--frames", "1-2", "--time", "3", kChart, file("o.####.exr")}, 2, "do not go together"},
-        {{"--vram", "100", kChart, out}, 2, "--vram needs --filmlight"},
+        {{"--vram", "100", kChart, out}, 2, "--vram needs --host-profile filmlight"},
         // A picture that would replace its frame, ranges too long for one run, padding too wide.
         {{"--before-after", file("out.png"), kChart, file("out.png")}, 2, "names the output file"},
         {{"--before-after", file("sub/../o.png"), kChart, file("./o.png")}, 2, "names the output file"},

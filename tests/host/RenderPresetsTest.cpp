@@ -108,7 +108,8 @@ TEST_F(RenderPresetsTest, AnExportedLookLoadsBackAsItWas) {
     EXPECT_EQ(err_.str(), "");
     EXPECT_EQ(membersOf(file("again.xml")), look);
     // So it does on a host without string choices.
-    ASSERT_EQ(run({"--quiet", "--host", "ofx14", "--preset", file("look.xml"), "--export-preset", file("again14.xml")}),
+    ASSERT_EQ(run({"--quiet", "--host-profile", "ofx14", "--preset", file("look.xml"), "--export-preset",
+                   file("again14.xml")}),
               0)
         << err_.str();
     EXPECT_EQ(membersOf(file("again14.xml")), look);
@@ -236,7 +237,7 @@ TEST_F(RenderPresetsTest, ListsTheShippedLooksOfTheDrtTargetAndTheUserLooks) {
         {{}, "aces20", "ACES 2.0"},
         {{"--set", "preset_drt_target=aces13"}, "aces13", "ACES 1.3"},
         {{"--set", "preset_drt_target=rcm"}, "rcm", "DaVinci RCM"},
-        {{"--host", "ofx14", "--set", "preset_drt_target=DaVinci RCM"}, "rcm", "DaVinci RCM", true},
+        {{"--host-profile", "ofx14", "--set", "preset_drt_target=DaVinci RCM"}, "rcm", "DaVinci RCM", true},
     };
     for (const Case& c : cases) {
         // In the byte order of the file names: "Soft Skin.xml" comes before "Soft.xml".

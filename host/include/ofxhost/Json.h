@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ public:
     void value(const char* text) { value(std::string_view(text)); }
     void value(int number);
     void value(unsigned int number);
+    void value(std::uint64_t number);
     /// Shortest text that reads back as the same double; null when not finite.
     void value(double number);
     void value(bool flag);

@@ -1,0 +1,25 @@
+"""Where tessaline-opencue is installed, and PyOutline's configuration there.
+
+The package runs in a Python environment of its own, lib/tessaline-opencue/venv, in the
+build folder and under the install prefix alike; our outline.cfg and the frame wrappers lie
+beside it, and tessaline-render in the prefix's bin/.
+"""
+
+import os
+import sys
+from pathlib import Path
+
+FARM_DIR = Path(sys.prefix).parent
+
+# tessaline-render as it is installed beside this tool.
+TESSALINE_RENDER = FARM_DIR.parent.parent / "bin" / "tessaline-render"
+
+
+def configure_pyoutline():
+    """Points PyOutline at our outline.cfg (its frame wrappers, session and work folders).
+
+    PyOutline reads its configuration when it is first imported: call this before. Its
+    OUTLINE_OUTLINE_<OPTION> variables still change any option.
+    """
+    config = str(FARM_DIR / "outline.cfg")
+    os.environ.update(OL_CONFIG=config, OUTLINE_CONFIG_FILE=config, OUTLINE_OUTLINE_HOME=str(FARM_DIR))
