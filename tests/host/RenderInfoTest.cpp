@@ -243,7 +243,7 @@ TEST_F(RenderInfoBundleTest, SaysWhichEncodingARenderTakesAndWhy) {
         {{file("aces.exr")},
          "ACES | ACEScct / ACES AP1",
          "parameter",
-         parameter + "the file states linear light in primaries other than Rec.709 and ACES AP1, which no "
+         parameter + "the file states linear light in primaries other than ACES AP1 and Rec.709, which no "
                      "colorManagement_cmsChoices option is"},
         {{"builtin:chart:64x36"}, "ACES | ACEScct / ACES AP1", "parameter", parameter + "the input states no encoding"},
     };
