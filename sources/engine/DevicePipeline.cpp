@@ -53,9 +53,6 @@ struct DevicePipeline {
     bool ready = false;
     int32_t maxAllowedVramMB = 0;
     uint64_t footprintMB = 0;
-    bool failed = false;
-    int32_t errorCode = 0;
-    std::string errorMessage;
     std::string deviceName;
     int device = 0;
 
@@ -178,9 +175,6 @@ void guarded(DevicePipeline& p, Operation operation) {
     try {
         operation();
     } catch (const CudaMemoryException& e) {
-        p.failed = true;
-        p.errorCode = e.code();
-        p.errorMessage = e.userMessage();
         releaseBuffers(p);
         failRender(e);
     } catch (const std::exception& e) {

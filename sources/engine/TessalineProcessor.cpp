@@ -225,8 +225,8 @@ void TessalineProcessor::processImagesCPU() {
 }
 
 void TessalineProcessor::multiThreadProcessImages(const OfxRectI& window) {
-    writeLogLine("Rendering on CPU or OpenCL is not supported. Only GPU is supported (Metal or CUDA only).", kLogError,
-                 false);
+    writeLogLine("The bundle's CPU renderer is not available (see above): the frame is passed through unchanged.",
+                 kLogError, false);
     copySource(window);
 }
 
