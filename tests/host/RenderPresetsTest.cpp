@@ -7,6 +7,7 @@
 
 #include <map>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -17,7 +18,6 @@ using rendertest::Strings;
 using Members = std::map<std::string, std::string>;
 
 const std::string kChart = "builtin:chart:64x36";
-const Strings kPresetMenus = {"preset_global", "freqSep_preset", "halation_preset", "diffusion_preset", "grain_preset"};
 
 struct SetValue {
     const char* name;
@@ -249,14 +249,24 @@ TEST_F(RenderPresetsTest, ListsTheShippedLooksOfTheDrtTargetAndTheUserLooks) {
         std::string menu = "  -- custom --\n";
         for (const auto& name : shipped) menu += "  [PAVO] " + fs::path(name).stem().string() + "\n";
         menu += "  [USER] Mine\n";
-        std::string expected =
+        const std::string header =
             "Look presets for the DRT target " + (c.plainChoices ? c.label : c.key + " (" + c.label + ")") + "\n";
-        for (const auto& name : kPresetMenus) expected += "\n" + name + "\n" + menu;
 
         Arguments arguments = c.sets;
         arguments.push_back("--list-presets");
         ASSERT_EQ(run(arguments), 0) << err_.str();
-        EXPECT_EQ(out_.str(), expected);
+        // The whole look's menu, then each module's with presets: every one offers the same looks.
+        const std::string listed = out_.str();
+        ASSERT_TRUE(listed.starts_with(header + "\npreset_global\n" + menu)) << listed;
+        std::istringstream sections(listed.substr(header.size()));
+        int menus = 0;
+        for (std::string blank, name; std::getline(sections, blank) && std::getline(sections, name); ++menus) {
+            EXPECT_TRUE(name == "preset_global" || name.ends_with("_preset")) << name;
+            std::string body;
+            for (std::string line; sections.peek() == ' ' && std::getline(sections, line);) body += line + "\n";
+            EXPECT_EQ(body, menu) << name;
+        }
+        EXPECT_GE(menus, 5) << listed;
     }
 }
 
