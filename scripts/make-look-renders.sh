@@ -12,7 +12,10 @@ build=${1:-build}
 render="$build/bin/tessaline-render"
 
 [[ -x $render ]] || { echo "no $render: build first" >&2; exit 1; }
-input=$(awk '$1 == "input" { print $2 }' tests/host/renders/looks.txt)
+# The input, then the options every look renders with.
+read -r -a common < <(awk '$1 == "input" { $1 = ""; print }' tests/host/renders/looks.txt)
+input=${common[0]}
+common=("${common[@]:1}")
 for looks in tests/host/renders/looks.txt sources/modules/*/tests/looks.txt; do
     [[ -f $looks ]] || continue
     folder=$(dirname "$looks")
@@ -20,7 +23,7 @@ for looks in tests/host/renders/looks.txt sources/modules/*/tests/looks.txt; do
         [[ -z $name || $name == \#* || $name == input ]] && continue
         # Word splitting of the options is intended: they hold no spaces.
         # shellcheck disable=SC2086
-        "$render" --quiet $options "$input" "$folder/$name.exr"
+        "$render" --quiet "${common[@]}" $options "$input" "$folder/$name.exr"
         echo "$folder/$name.exr"
     done < "$looks"
 done

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <framework/ModuleParamNames.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -142,6 +144,13 @@ PresetLoad parsePresetLoad(const std::string& text) {
 
 bool numbered(const std::string& path) { return FramePattern::find(path).has_value(); }
 
+/// Whether a --set of `name` chooses a look: the whole look's preset menu, a
+/// module's, or the DRT target whose looks the menus offer.
+bool choosesLook(const std::string& name) {
+    return name == PAVO::look_params::kPresetMenu || name == PAVO::look_params::kDrtTarget ||
+           name == PAVO::ModuleParamNames{std::string(PAVO::modulePrefix(name))}.presetMenu();
+}
+
 /// Checks that --info comes with what it takes: INPUT, perhaps OUTPUT, and the options of kInfoOptions.
 void requireInfoArguments(const std::vector<std::string>& given, const std::vector<std::string>& positional) {
     for (const std::string& option : given)
@@ -213,9 +222,13 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             const auto equals = assignment.find('=');
             if (equals == std::string::npos || equals == 0)
                 throw UsageError("--set expects NAME=VALUE, not \"" + assignment + "\"");
-            options.sets.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
+            ParamAssignment set{assignment.substr(0, equals), assignment.substr(equals + 1)};
+            if (choosesLook(set.first))
+                options.looks.emplace_back(std::move(set));
+            else
+                options.sets.push_back(std::move(set));
         } else if (argument == "--preset") {
-            options.presets.push_back(parsePresetLoad(args.valueOf(argument)));
+            options.looks.emplace_back(parsePresetLoad(args.valueOf(argument)));
         } else if (argument == "--export-preset") {
             options.exportPreset = args.valueOf(argument);
             if (options.exportPreset->empty()) throw UsageError("--export-preset needs a file name");
@@ -231,6 +244,8 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             options.renderScale = parseNumber(argument, args.valueOf(argument));
             if (options.renderScale <= 0.0 || options.renderScale > 1.0)
                 throw UsageError("--render-scale must lie in (0, 1]");
+        } else if (argument == "--skip-existing") {
+            options.skipExisting = true;
         } else if (argument == "--thumbnail") {
             options.thumbnail = true;
         } else if (argument == "--vram") {
@@ -257,7 +272,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (options.describe || options.listParams) {
         if (options.describe && options.listParams) throw UsageError("--describe and --list-params do not go together");
-        if (!options.presets.empty() || options.exportPreset || options.listPresets)
+        if (!options.looks.empty() || options.exportPreset || options.listPresets)
             throw UsageError("--describe and --list-params do not go together with --preset, --export-preset or "
                              "--list-presets");
         if (!positional.empty())
@@ -310,17 +325,22 @@ Input and output
   --format TYPE         output samples: half, float or uint16 (default: as the input,
                         as near as the file type allows; builtin:chart is float)
   --before-after PNG    also write the input and the output side by side
+  --skip-existing       keep the frames whose files are complete already (a whole
+                        image of the size the frame renders at, not a temporary) and
+                        render the rest: a stopped sequence resumes where it stopped
 
 Parameters
   --set NAME=VALUE      set a parameter: a number, true/false, a choice by index or
-                        label (or the label's words, "ARRI LogC3"); repeatable
+                        label (or the label's words, "ARRI LogC3"); repeatable. Sets
+                        apply after the looks, whatever their order on the line
   --list-params         list the parameters with label, kind, default, range, choices
   --describe            print the effect's full description as JSON
 
 Looks
   --preset FILE         load a whole look from a preset file, as "Load External
-                        Preset" does; repeatable: presets apply in command-line order,
-                        before any --set
+                        Preset" does; repeatable. Looks (--preset, and --set of a
+                        preset menu: preset_global, MODULE_preset, preset_drt_target)
+                        apply first, in command-line order, then every other --set
   --preset MODULE=FILE  load only one module's part of a preset file; MODULE is the
                         module's parameter prefix, as --list-presets shows it
   --export-preset FILE  write the look (after --preset and --set) to FILE, replacing

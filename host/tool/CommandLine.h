@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace render {
@@ -33,6 +34,14 @@ struct PresetLoad {
     std::string module;
     std::string file;
 };
+
+/// A --set NAME=VALUE.
+using ParamAssignment = std::pair<std::string, std::string>;
+
+/// A step of the look: a preset file loaded (--preset), or a preset menu set
+/// to one of its looks (--set of the whole look's menu, a module's menu or
+/// the DRT target whose looks the menus offer).
+using LookStep = std::variant<PresetLoad, ParamAssignment>;
 
 /// How our host presents itself to the plug-in (--host-profile NAME).
 struct HostProfile {
@@ -62,10 +71,11 @@ struct Options {
     std::vector<std::string> notes;
     bool quiet = false;
     std::optional<std::filesystem::path> bundle;
-    /// --set NAME=VALUE in command-line order.
-    std::vector<std::pair<std::string, std::string>> sets;
-    /// --preset [MODULE=]FILE in command-line order; they apply before the sets.
-    std::vector<PresetLoad> presets;
+    /// The look steps in command-line order; they apply before every other --set,
+    /// so that a look never undoes a value set beside it.
+    std::vector<LookStep> looks;
+    /// Every other --set NAME=VALUE, in command-line order.
+    std::vector<ParamAssignment> sets;
     std::optional<std::string> exportPreset;
     bool listPresets = false;
     /// False when the run only exports or lists presets (no INPUT and OUTPUT).
@@ -74,6 +84,8 @@ struct Options {
     double time = 0.0;
     std::optional<FrameRange> frames;
     std::optional<SampleType> format;
+    /// --skip-existing: frames whose files are complete already are kept, the rest rendered.
+    bool skipExisting = false;
     double renderScale = 1.0;
     bool thumbnail = false;
     std::optional<double> vramBytes;

@@ -309,7 +309,11 @@ FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& sou
         if (integerRequested) throw refuse("EXR files hold half or float samples");
         layout.type = wanted == SampleType::Half ? SampleType::Half : SampleType::Float;
     } else if (extension == ".tif" || extension == ".tiff") {
-        layout.type = wanted;
+        // The image library writes half samples into a TIFF file as float.
+        if (requested == SampleType::Half)
+            throw refuse("TIFF files are written with 8 or 16-bit integer or float samples (the image library writes "
+                         "no half TIFF); --format float keeps the precision, .exr holds half");
+        layout.type = wanted == SampleType::Half ? SampleType::Float : wanted;
     } else if (extension == ".png" || extension == ".dpx") {
         if (requested && !integerRequested)
             throw refuse(extension == ".png" ? "PNG files hold 8 or 16-bit integer samples"

@@ -1,6 +1,7 @@
 #include "LookPresets.h"
 
 #include "ParamText.h"
+#include "PluginLogFile.h"
 
 #include <framework/ModuleParamNames.h>
 
@@ -67,6 +68,18 @@ bool pressWithFile(ofxhost::Instance& instance, BatchDialogs& dialogs, const std
     return dialogs.problemCount() == problemsBefore;
 }
 
+/// The label of the look `menu` offers under the name `name` (a file's stem, "[PAVO] Gentle 35mm" for
+/// "Gentle 35mm"), when there is one.
+std::optional<std::string> shippedLook(const ofxhost::Instance& instance, const std::string& menu,
+                                       const std::string& name) {
+    const ofxhost::Param* param = instance.params().find(menu);
+    if (param == nullptr) return std::nullopt;
+    const std::string stem = std::filesystem::path(name).stem().string();
+    for (const std::string& label : stringsOf(*param, kOfxParamPropChoiceOption))
+        if (label == name || label.ends_with("] " + stem)) return label;
+    return std::nullopt;
+}
+
 } // namespace
 
 void BatchDialogs::expectPicker(bool forSaving, std::string path) {
@@ -118,22 +131,32 @@ std::vector<std::string> presetModules(const ofxhost::Instance& instance) {
     return modules;
 }
 
-void loadPresets(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::vector<PresetLoad>& presets,
-                 double time) {
+void requirePresetModules(const ofxhost::Instance& instance, const std::vector<LookStep>& looks) {
     const Strings modules = presetModules(instance);
-    for (const PresetLoad& preset : presets)
-        if (!preset.module.empty() && std::find(modules.begin(), modules.end(), preset.module) == modules.end())
-            throw UsageError("--preset " + preset.module + "=...: there is no module " + preset.module +
+    for (const LookStep& step : looks) {
+        const auto* preset = std::get_if<PresetLoad>(&step);
+        if (preset && !preset->module.empty() &&
+            std::find(modules.begin(), modules.end(), preset->module) == modules.end())
+            throw UsageError("--preset " + preset->module + "=...: there is no module " + preset->module +
                              " with presets; the modules with presets are " + joined(modules));
-    for (const PresetLoad& preset : presets) {
-        const std::string button = preset.module.empty() ? PAVO::look_params::kLoadExternal
-                                                         : PAVO::ModuleParamNames{preset.module}.loadExternal();
-        const std::string file = absolutePath(preset.file);
-        if (!pressWithFile(instance, dialogs, button, false, file, time))
-            throw HostError("the preset " + file +
-                            " was refused or loaded only with a warning (see the plug-in's message above); "
-                            "nothing was rendered or exported");
     }
+}
+
+void loadPreset(ofxhost::Instance& instance, BatchDialogs& dialogs, const PresetLoad& preset, double time) {
+    const std::string menu =
+        preset.module.empty() ? PAVO::look_params::kPresetMenu : PAVO::ModuleParamNames{preset.module}.presetMenu();
+    const std::string file = absolutePath(preset.file);
+    if (!std::filesystem::exists(file)) {
+        std::string message = "the preset file " + file + " does not exist";
+        if (const std::optional<std::string> look = shippedLook(instance, menu, preset.file))
+            message += "; the shipped look of that name is applied with --set \"" + menu + "=" + *look + "\"";
+        throw HostError(message);
+    }
+    const std::string button =
+        preset.module.empty() ? PAVO::look_params::kLoadExternal : PAVO::ModuleParamNames{preset.module}.loadExternal();
+    if (!pressWithFile(instance, dialogs, button, false, file, time))
+        throw HostError("the preset " + file + " was refused or loaded only with a warning" +
+                        pluginLogReason("Preset " + file + " was not loaded: ") + "; nothing was rendered or exported");
 }
 
 void exportPreset(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::string& file, double time) {

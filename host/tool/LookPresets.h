@@ -54,12 +54,16 @@ private:
 /// "<module>_preset_load_external" buttons, in their order.
 std::vector<std::string> presetModules(const ofxhost::Instance& instance);
 
-/// Loads the presets in order, each by pressing its load button as a user
-/// would, the open picker answered with the file made absolute. Throws
-/// UsageError for a module without presets, HostError when the plug-in refuses
-/// a file or loads it only with a warning.
-void loadPresets(ofxhost::Instance& instance, BatchDialogs& dialogs, const std::vector<PresetLoad>& presets,
-                 double time);
+/// Checks that every module the preset loads of `looks` name has presets;
+/// throws UsageError naming those that do.
+void requirePresetModules(const ofxhost::Instance& instance, const std::vector<LookStep>& looks);
+
+/// Loads a preset by pressing its load button as a user would, the open
+/// picker answered with the file made absolute. Throws HostError when the file
+/// does not exist (saying how to apply a shipped look of that name) and when
+/// the plug-in refuses it or loads it only with a warning (with the reason its
+/// log gives, and the log's path).
+void loadPreset(ofxhost::Instance& instance, BatchDialogs& dialogs, const PresetLoad& preset, double time);
 
 /// Writes the look to `file` by pressing "preset_save" with the save picker
 /// answered; HostError when the plug-in reports a failure.

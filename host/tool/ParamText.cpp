@@ -57,16 +57,65 @@ bool holdsInOrder(const Strings& words, const Strings& wanted) {
     return true;
 }
 
-/// The error for a text that names no single option, with every option listed.
-UsageError notAChoice(const Param& param, std::string_view text, const Strings& labels, const Strings& values) {
-    std::string message = "\"" + std::string(text) + "\" is not one choice of " + param.name() +
-                          "; give the index, the label or words of it:";
-    for (std::size_t i = 0; i < std::max(labels.size(), values.size()); ++i) {
-        const std::string& label = i < labels.size() ? labels[i] : values[i];
-        message += "\n  " + std::to_string(i) + "  " + label;
-        if (i < values.size() && values[i] != label) message += "  (" + values[i] + ")";
+/// The words of a label, without those of a leading tag in brackets ("[PAVO] Soft" is "soft").
+Strings untaggedWords(const std::string& label) {
+    const bool tagged = label.starts_with('[') && label.find("] ") != std::string::npos;
+    return wordsOf(tagged ? std::string_view(label).substr(label.find("] ") + 2) : std::string_view(label));
+}
+
+/// The options whose words are `wanted` exactly, or, when none is, those that
+/// hold `wanted` in order.
+std::vector<int> matchingChoices(const Strings& labels, const Strings& wanted) {
+    std::vector<int> exact, holding;
+    for (std::size_t i = 0; i < labels.size() && !wanted.empty(); ++i) {
+        const Strings words = wordsOf(labels[i]);
+        if (words == wanted || untaggedWords(labels[i]) == wanted) exact.push_back(static_cast<int>(i));
+        if (holdsInOrder(words, wanted)) holding.push_back(static_cast<int>(i));
     }
-    return UsageError(message);
+    return exact.empty() ? holding : exact;
+}
+
+/// One option a line: its index, its label and a string choice's value.
+std::string optionLines(const std::vector<int>& indices, const Strings& labels, const Strings& values) {
+    std::string lines;
+    for (const int i : indices) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::string& label = at < labels.size() ? labels[at] : values[at];
+        lines += "\n  " + std::to_string(i) + "  " + label;
+        if (at < values.size() && values[at] != label) lines += "  (" + values[at] + ")";
+    }
+    return lines;
+}
+
+/// The error for a text that names no single option: the options it could
+/// mean when it fits several, else every option.
+UsageError notAChoice(const Param& param, std::string_view text, const Strings& labels, const Strings& values) {
+    const std::vector<int> candidates = matchingChoices(labels, wordsOf(text));
+    if (candidates.size() > 1)
+        return UsageError("\"" + std::string(text) + "\" fits several choices of " + param.name() +
+                          "; give one of them by its index or whole label:" + optionLines(candidates, labels, values));
+    std::vector<int> every(std::max(labels.size(), values.size()));
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
+    return UsageError("\"" + std::string(text) + "\" is not one choice of " + param.name() +
+                      "; give the index, the label or words of it:" + optionLines(every, labels, values));
+}
+
+/// The edit distance between two texts (insertions, deletions, substitutions), case ignored.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            const std::size_t next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = row[j];
+            row[j] = next;
+        }
+    }
+    return row[b.size()];
 }
 
 } // namespace
@@ -82,14 +131,25 @@ int findChoice(const Strings& labels, std::string_view text) {
         return *index >= 0 && static_cast<std::size_t>(*index) < labels.size() ? *index : -1;
     if (const auto exact = std::find(labels.begin(), labels.end(), text); exact != labels.end())
         return static_cast<int>(exact - labels.begin());
-    const Strings wanted = wordsOf(text);
-    int found = -1;
-    for (std::size_t i = 0; i < labels.size() && !wanted.empty(); ++i) {
-        if (!holdsInOrder(wordsOf(labels[i]), wanted)) continue;
-        if (found >= 0) return -1;
-        found = static_cast<int>(i);
+    const std::vector<int> matching = matchingChoices(labels, wordsOf(text));
+    return matching.size() == 1 ? matching.front() : -1;
+}
+
+Strings nearestNames(std::string_view name, const Strings& names) {
+    // Near: a few letters off (a third of the name's length at most), or the
+    // name within another, or another within it.
+    const std::size_t most = std::max<std::size_t>(2, name.size() / 3);
+    std::vector<std::pair<std::size_t, std::string>> near;
+    for (const std::string& candidate : names) {
+        const std::size_t distance = editDistance(name, candidate);
+        const bool within = name.size() >= 4 && (candidate.find(name) != std::string::npos ||
+                                                 name.find(candidate) != std::string_view::npos);
+        if (distance <= most || within) near.emplace_back(distance, candidate);
     }
-    return found;
+    std::sort(near.begin(), near.end());
+    Strings nearest;
+    for (std::size_t i = 0; i < near.size() && i < 3; ++i) nearest.push_back(near[i].second);
+    return nearest;
 }
 
 ParamValue parseParamText(const Param& param, std::string_view text) {

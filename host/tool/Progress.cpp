@@ -27,15 +27,23 @@ double Progress::elapsedSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
+void Progress::frameKept(int frame, const std::string& file) {
+    ++kept_;
+    if (style_ == ProgressStyle::Lines)
+        out_ << "frame " << frame << " (" << done_ + kept_ << "/" << total_ << ") complete in " << file << ", kept\n"
+             << std::flush;
+}
+
 void Progress::frameDone(int frame, const std::string& file) {
     ++done_;
     if (style_ == ProgressStyle::Quiet) return;
+    // The rate counts the frames rendered; kept frames take no time.
     const double seconds = elapsedSeconds();
     const double fps = seconds > 0.0 ? static_cast<double>(done_) / seconds : 0.0;
-    const std::string left = fps > 0.0 ? clockText(static_cast<double>(total_ - done_) / fps) : "?";
+    const std::string left = fps > 0.0 ? clockText(static_cast<double>(total_ - done_ - kept_) / fps) : "?";
     char rate[64];
     std::snprintf(rate, sizeof rate, "%.2f fps, %s left", fps, left.c_str());
-    const std::string count = std::to_string(done_) + "/" + std::to_string(total_);
+    const std::string count = std::to_string(done_ + kept_) + "/" + std::to_string(total_);
     if (style_ == ProgressStyle::Live) {
         // Carriage return and erase-to-end-of-line redraw the line in place.
         out_ << "\r\033[Kframe " << frame << "  " << count << "  " << rate << std::flush;
@@ -53,7 +61,9 @@ void Progress::finish() {
     char text[96];
     std::snprintf(text, sizeof text, "%zu frame(s) in %.1f s (%.2f fps)", done_, seconds,
                   seconds > 0.0 ? static_cast<double>(done_) / seconds : 0.0);
-    out_ << text << '\n' << std::flush;
+    out_ << text;
+    if (kept_ > 0) out_ << ", " << kept_ << " complete already and kept";
+    out_ << '\n' << std::flush;
 }
 
 } // namespace render

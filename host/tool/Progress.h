@@ -16,8 +16,8 @@ enum class ProgressStyle {
     Live,
 };
 
-/// Reports the frames of a sequence as they are written: frame number, count,
-/// frames per second and the time left.
+/// Reports the frames of a sequence as they are written (or kept, when
+/// complete already): frame number, count, frames per second and the time left.
 class Progress {
 public:
     Progress(std::ostream& out, ProgressStyle style, std::size_t total);
@@ -28,6 +28,8 @@ public:
 
     /// Frame `frame` is written to `file`.
     void frameDone(int frame, const std::string& file);
+    /// Frame `frame` was complete already in `file` and is kept (--skip-existing).
+    void frameKept(int frame, const std::string& file);
     /// Prints the closing summary: frames, seconds and frames per second.
     void finish();
 
@@ -38,6 +40,7 @@ private:
     ProgressStyle style_;
     std::size_t total_;
     std::size_t done_ = 0;
+    std::size_t kept_ = 0;
     bool lineOpen_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

@@ -11,6 +11,9 @@
 #include "ShotInfo.h"
 #include "TestChart.h"
 
+#include <framework/ModuleParamNames.h>
+#include <modules/globalSettings/AutoResolution.h>
+
 #include <ofxhost/DescribeJson.h>
 #include <ofxhost/Host.h>
 #include <ofxhost/HostError.h>
@@ -21,6 +24,9 @@
 #include <limits>
 #include <malloc.h>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <variant>
 
 namespace render {
 
@@ -137,15 +143,48 @@ private:
     const Options& options_;
 };
 
-/// Whether two names lead to the same file, links and "." or ".." resolved as far as the folders exist.
+/// A name with links and "." or ".." resolved as far as its folders exist.
+std::filesystem::path resolvedPath(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
+}
+
+/// Whether two names lead to the same file.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const auto resolved = [](const std::filesystem::path& path) {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-        const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-        return error ? absolute.lexically_normal() : canonical;
-    };
-    return resolved(a) == resolved(b);
+    return resolvedPath(a) == resolvedPath(b);
+}
+
+/// An existing file's device and inode, which every name of it shares.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return std::pair{status.st_dev, status.st_ino};
+}
+
+/// Refuses a run that would write over one of its input files, in any frame:
+/// an output or before/after picture whose name, resolved, or whose file (a
+/// link to it, another name of it) is an input's.
+void requireInputsKept(const Options& options, const FrameJobs& jobs) {
+    if (options.chart) return;
+    std::set<std::filesystem::path> inputNames;
+    std::set<std::pair<dev_t, ino_t>> inputFiles;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const std::string input = jobs[i].input;
+        inputNames.insert(resolvedPath(input));
+        if (const auto identity = fileIdentity(input)) inputFiles.insert(*identity);
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const FrameJob job = jobs[i];
+        for (const std::optional<std::filesystem::path>& written : {std::optional(job.output), job.beforeAfter}) {
+            if (!written) continue;
+            const auto identity = fileIdentity(*written);
+            if (inputNames.contains(resolvedPath(*written)) || (identity && inputFiles.contains(*identity)))
+                throw UsageError(written->string() + " is an input file of this run: an input is never overwritten; "
+                                                     "give the output another name");
+        }
+    }
 }
 
 /// Checks before any work that the output names fit: file types and --format,
@@ -162,29 +201,50 @@ void checkOutputNames(const Options& options, const FrameJobs& jobs) {
                              "; the picture needs a name of its own");
 }
 
-/// Applies the --set values; a name, text or value that does not fit is a UsageError.
-void applySets(ofxhost::Instance& instance, const Options& options, double time) {
-    for (const auto& [name, text] : options.sets) {
-        const ofxhost::Param* param = instance.params().find(name);
-        if (param == nullptr)
-            throw UsageError("there is no parameter " + name + " (tessaline-render --list-params lists them)");
-        const ofxhost::ParamValue value = parseParamText(*param, text);
-        OfxStatus status = kOfxStatOK;
-        try {
-            status = instance.setParam(name, value, time);
-        } catch (const HostError& e) {
-            throw UsageError(e.what()); // the value lies outside the parameter's range
-        }
-        requireOk(status, "setting " + name);
-    }
+/// The error for a name no parameter has, with the names it may have meant.
+UsageError noSuchParameter(const ofxhost::Instance& instance, const std::string& name) {
+    std::vector<std::string> names;
+    for (const auto& param : instance.params().params())
+        if (ofxhost::kindHasValue(param->kind())) names.push_back(param->name());
+    std::string meant;
+    for (const std::string& near : nearestNames(name, names)) meant += (meant.empty() ? "" : " or ") + near;
+    return UsageError("there is no parameter " + name + (meant.empty() ? "" : "; did you mean " + meant + "?") +
+                      " (tessaline-render --list-params lists them)");
 }
 
-/// The look the command line asks for: presets, then sets; then the export
-/// and the preset menus when asked.
+/// Sets one parameter; a name, text or value that does not fit is a UsageError.
+void applySet(ofxhost::Instance& instance, const ParamAssignment& set, double time) {
+    const auto& [name, text] = set;
+    const ofxhost::Param* param = instance.params().find(name);
+    if (param == nullptr) throw noSuchParameter(instance, name);
+    const ofxhost::ParamValue value = parseParamText(*param, text);
+    OfxStatus status = kOfxStatOK;
+    try {
+        status = instance.setParam(name, value, time);
+    } catch (const HostError& e) {
+        throw UsageError(e.what()); // the value lies outside the parameter's range
+    }
+    requireOk(status, "setting " + name);
+}
+
+/// The look the command line asks for: its looks (preset files and preset
+/// menu choices) in command-line order, then every other --set, so that a
+/// look never undoes a value set beside it.
+void applyLook(ofxhost::Instance& instance, BatchDialogs& dialogs, const Options& options, double time) {
+    requirePresetModules(instance, options.looks);
+    for (const LookStep& step : options.looks) {
+        if (const auto* preset = std::get_if<PresetLoad>(&step))
+            loadPreset(instance, dialogs, *preset, time);
+        else
+            applySet(instance, std::get<ParamAssignment>(step), time);
+    }
+    for (const ParamAssignment& set : options.sets) applySet(instance, set, time);
+}
+
+/// The look, then the export and the preset menus when asked.
 void prepareLook(ofxhost::Instance& instance, BatchDialogs& dialogs, const Options& options, std::ostream& out,
                  double time) {
-    loadPresets(instance, dialogs, options.presets, time);
-    applySets(instance, options, time);
+    applyLook(instance, dialogs, options, time);
     if (options.exportPreset) exportPreset(instance, dialogs, *options.exportPreset, time);
     if (options.listPresets) writePresetMenus(out, instance);
 }
@@ -208,6 +268,75 @@ void takeFileEncoding(ofxhost::Instance& instance, const Options& options, const
             << choose;
 }
 
+constexpr const char* kResolutionParam = "globalSettings_resolution";
+constexpr const char* kPreviewTexturesParam = "globalSettings_previewTextures";
+
+/// Renders with the resolution factor "auto" unless the command line sets the
+/// factor, so that grain and glow keep their size relative to the frame, and
+/// says which factor it took for a frame `height` lines high.
+void takeAutoResolution(ofxhost::Instance& instance, const Options& options, int height, std::ostream& err) {
+    const ofxhost::Param* param = instance.params().find(kResolutionParam);
+    const auto setsFactor = [](const ParamAssignment& set) { return set.first.starts_with(kResolutionParam); };
+    if (param == nullptr || std::any_of(options.sets.begin(), options.sets.end(), setsFactor)) return;
+    requireOk(instance.setParam(kResolutionParam, parseParamText(*param, "auto")),
+              "setting " + std::string(kResolutionParam));
+    if (!options.quiet)
+        err << "tessaline-render: resolution factor auto: " << PAVO::autoResolutionFactor(height) << " for frames "
+            << height << " lines high (--set " << kResolutionParam << "=... chooses another)\n";
+}
+
+/// Says on `err` when the texture stages will leave the picture as it is, and
+/// how to turn them on: every texture module is off, or a reduced render skips them.
+void noteUnchangedPicture(const ofxhost::Instance& instance, const Options& options, std::ostream& err) {
+    if (options.quiet) return;
+    bool anyModule = false, anyOn = false;
+    for (const auto& param : instance.params().params()) {
+        const std::string& name = param->name();
+        if (param->kind() != ofxhost::ParamKind::Boolean ||
+            name != PAVO::ModuleParamNames{std::string(PAVO::modulePrefix(name))}.enabled())
+            continue;
+        anyModule = true;
+        anyOn = anyOn || instance.paramAs<bool>(name);
+    }
+    if (anyModule && !anyOn) {
+        err << "tessaline-render: every texture module is off, so the picture only goes through the colour "
+               "transforms; a look turns them on (--preset FILE, or --set \"preset_global=LABEL\" with a look "
+               "--list-presets lists), as does --set MODULE_enabled=true\n";
+        return;
+    }
+    const bool reduced = options.renderScale < 1.0 || options.thumbnail;
+    if (reduced && instance.params().find(kPreviewTexturesParam) && !instance.paramAs<bool>(kPreviewTexturesParam))
+        err << "tessaline-render: a reduced render (--render-scale below 1, --thumbnail) skips the texture modules, "
+               "as a host's preview does; --set "
+            << kPreviewTexturesParam << "=true runs them with every size scaled to the picture\n";
+}
+
+/// The height of the first frame's input at full scale.
+int inputHeight(const Options& options, const FrameJob& first) {
+    return options.chart ? options.chart->height : readHeader(first.input).height;
+}
+
+/// Whether a frame's files are complete already (--skip-existing): each a
+/// regular file, not a temporary, that reads as an image of the size the
+/// frame renders at.
+bool frameComplete(const Options& options, const FrameJob& job) {
+    try {
+        const ImageHeader input =
+            options.chart ? ImageHeader{options.chart->width, options.chart->height, {}} : readHeader(job.input);
+        const int width = ofxhost::reducedLength(input.width, options.renderScale);
+        const int height = ofxhost::reducedLength(input.height, options.renderScale);
+        const auto complete = [&](const std::filesystem::path& file, int expectedWidth) {
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) return false;
+            const ImageHeader written = readHeader(file);
+            return written.width == expectedWidth && written.height == height;
+        };
+        return complete(job.output, width) && (!job.beforeAfter || complete(*job.beforeAfter, 2 * width));
+    } catch (const std::exception&) {
+        return false; // unreadable, or the input is missing: rendered (and reported) as any frame
+    }
+}
+
 /// A run without INPUT and OUTPUT: the look is exported or listed, nothing rendered.
 int lookOnly(const Options& options, std::ostream& out, std::ostream& err) {
     LoadedPlugin loaded(options, err);
@@ -225,8 +354,7 @@ int info(const Options& options, std::ostream& out, std::ostream& err) {
     LoadedPlugin loaded(asFilmLight, err);
     ofxhost::Instance& instance = loaded.host.createInstance();
     const double time = shot.range ? shot.range->first : 0.0;
-    loadPresets(instance, loaded.dialogs, options.presets, time);
-    applySets(instance, options, time);
+    applyLook(instance, loaded.dialogs, options, time);
     if (shot.image) {
         shot.encoding = chooseEncoding(instance, options, options.chart ? "" : *shot.file);
         ofxhost::RenderRequest request;
@@ -336,26 +464,34 @@ ProgressStyle progressStyle(const Options& options, bool errIsTerminal) {
 int renderFrames(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     const FrameJobs jobs(options);
     checkOutputNames(options, jobs);
+    requireInputsKept(options, jobs);
     LoadedPlugin loaded(options, err);
     ofxhost::Host& host = loaded.host;
     if (options.vramBytes) requireOk(host.setAllocatedVram(*options.vramBytes, 0), "granting GPU memory");
     ofxhost::Instance& instance = host.createInstance();
     // The inputs are checked first: a run that cannot render exports nothing either.
     requireInputFrames(options);
-    FrameSource source(options, jobs.size());
+    // With --skip-existing, the frames whose files are complete already are kept.
+    std::vector<std::size_t> pending, kept;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        (options.skipExisting && frameComplete(options, jobs[i]) ? kept : pending).push_back(i);
+    FrameSource source(options, pending.size());
     prepareLook(instance, loaded.dialogs, options, out, jobs[0].time);
     if (!options.chart) takeFileEncoding(instance, options, jobs[0].input, err);
+    takeAutoResolution(instance, options, inputHeight(options, jobs[0]), err);
+    noteUnchangedPicture(instance, options, err);
 
     Progress progress(err, progressStyle(options, errIsTerminal), jobs.size());
+    for (const std::size_t i : kept) progress.frameKept(jobs[i].frame, jobs[i].output.string());
     // Frame i+1 is read and frame i-1 written while frame i renders.
     runPipeline(
-        jobs.size(), [&](std::size_t i) { return source.read(jobs[i]); },
+        pending.size(), [&](std::size_t i) { return source.read(jobs[pending[i]]); },
         [&](std::size_t i, LoadedImage input) {
-            return renderFrame(instance, loaded.dialogs, options, jobs[i], std::move(input),
+            return renderFrame(instance, loaded.dialogs, options, jobs[pending[i]], std::move(input),
                                i == 0 && !options.quiet ? &err : nullptr);
         },
         [&](std::size_t i, RenderedFrame frame) {
-            const FrameJob job = jobs[i];
+            const FrameJob job = jobs[pending[i]];
             writeFrame(options, job, frame);
             progress.frameDone(job.frame, job.output.string());
         });

@@ -97,7 +97,7 @@ TEST_F(FootageRenderTest, AutoResolutionIsTheFactorOfTheFrameHeight) {
         int choice;          // the resolution choice auto must equal
         double customFactor; // for "custom"
     };
-    for (const Case& c : {Case{1080, 1, 0}, Case{2160, 2, 0}, Case{400, 4, 0.6}, Case{9000, 4, 8.0}}) {
+    for (const Case& c : {Case{1080, 1, 0}, Case{2160, 2, 0}, Case{864, 4, 0.8}, Case{9000, 4, 8.0}}) {
         const ofxhost::ImageBuffer source = tallFrame(c.height);
         const ofxhost::ImageBuffer automatic = renderAs({{"globalSettings_resolution", 5}}, source);
         Settings chosen{{"globalSettings_resolution", c.choice}};

@@ -32,9 +32,11 @@ struct Look {
 /// A look shows as its name in test listings.
 void PrintTo(const Look& look, std::ostream* out) { *out << look.name; }
 
-/// The looks files: the input on the line named "input", then a look a line.
+/// The looks files: the input and the options every look renders with on the
+/// line named "input", then a look a line.
 struct LookTable {
     std::string input;
+    Arguments common;
     std::vector<Look> looks;
 };
 
@@ -46,9 +48,10 @@ void readLooks(const fs::path& folder, LookTable& table) {
         if (!(words >> look.name) || look.name.front() == '#') continue;
         for (std::string word; words >> word;) look.options.push_back(word);
         look.kept = folder / (look.name + ".exr");
-        if (look.name == "input")
+        if (look.name == "input") {
             table.input = look.options.at(0);
-        else
+            table.common.assign(look.options.begin() + 1, look.options.end());
+        } else
             table.looks.push_back(std::move(look));
     }
 }
@@ -92,6 +95,7 @@ protected:
     ofxhost::ImageBuffer renderLook(const Arguments& host) {
         Arguments arguments = host;
         arguments.push_back("--quiet");
+        arguments.insert(arguments.end(), lookTable().common.begin(), lookTable().common.end());
         arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
         arguments.push_back(lookTable().input);
         arguments.push_back(file("look.exr"));

@@ -64,14 +64,21 @@ TEST_F(RenderCommandTest, ListsParametersAsATable) {
     for (std::string line; std::getline(table, line);)
         rows.push_back(std::regex_replace(line, std::regex("  +"), " | "));
     const Strings expected = {
-        "NAME | LABEL | KIND | DEFAULT | RANGE | CHOICES",
-        "gain | Gain | double | 1.5 | 0 .. 4",
+        "NAME | KIND | DEFAULT | RANGE | LABEL: HINT",
+        "gain | double | 1.5 | 0 .. 4 | Gain",
         "count | integer | 3 | -10 .. 10",
         "flag | boolean | true",
         "label | string | abc",
-        "mode | choice | 1 | 0 \"A\", 1 \"B\", 2 \"C\"",
+        // A choice's options follow its line, one a line.
+        "mode | choice | 1 | [3 choices:]",
+        " | 0 | A",
+        " | 1 | B",
+        " | 2 | C",
         // The instance holds the option the plug-in adds when it creates one.
-        "look | stringChoice | cool | warm \"Warm\", cool \"Cool\", neutral \"Neutral\"",
+        "look | stringChoice | cool | [3 choices:]",
+        " | warm | Warm",
+        " | cool | Cool",
+        " | neutral | Neutral",
         "recurse | integer",
         "leaveOpen | boolean",
         "setInRender | boolean",

@@ -167,7 +167,7 @@ TEST_F(RenderPresetsTest, OneModulesPartLeavesTheOtherModulesAlone) {
 TEST_F(RenderPresetsTest, ARefusedPresetStopsTheRunBeforeAnythingIsWritten) {
     struct Case {
         const char* what;
-        std::string text; // the file's content; none: no file
+        std::string text; // the file's content
         std::string form; // "" for the whole look, else "MODULE="
         const char* message;
     };
@@ -175,7 +175,6 @@ TEST_F(RenderPresetsTest, ARefusedPresetStopsTheRunBeforeAnythingIsWritten) {
     const std::vector<Case> cases = {
         {"truncated", presetText("Tessaline", "3").substr(0, 120), "", notValid.c_str()},
         {"another product", presetText("Vellichor", "3"), "grain=", notValid.c_str()},
-        {"missing", "", "", notValid.c_str()},
         {"more recent", presetText("Tessaline", "4"),
          "halation=", "a more recent version than the current plugin instance (v. 1.3)."},
         // Loaded by the plug-in, but with a warning that the look may differ.
@@ -184,7 +183,7 @@ TEST_F(RenderPresetsTest, ARefusedPresetStopsTheRunBeforeAnythingIsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string preset = file(std::string(c.what) + ".xml");
-        if (!c.text.empty()) std::ofstream(preset) << c.text;
+        std::ofstream(preset) << c.text;
         const Strings before = contents();
         EXPECT_EQ(run({"--preset", c.form + preset, "--export-preset", file("exported.xml"), kChart, file("out.exr")}),
                   1);

@@ -1,18 +1,11 @@
 #include "modules/globalSettings/ResolutionFactor.h"
 
-#include <algorithm>
-
 namespace PAVO {
-
-float factorFromFrameHeight(double fullScaleHeight) {
-    return static_cast<float>(
-        std::clamp(fullScaleHeight / kReferenceFrameHeight, kResolutionFactorMin, kResolutionFactorMax));
-}
 
 float frameResolutionFactor(const GlobalSettings& conform, const FrameScale& frame) {
     const bool scaleKnown = frame.renderScale > 0.0;
     const float factor = conform.resolutionFromHeight && scaleKnown && frame.height > 0.0
-                             ? factorFromFrameHeight(frame.height / frame.renderScale)
+                             ? autoResolutionFactor(frame.height / frame.renderScale)
                              : conform.resolutionFactor;
     return frame.scaledPreview && scaleKnown ? static_cast<float>(factor * frame.renderScale) : factor;
 }

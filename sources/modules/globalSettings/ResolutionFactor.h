@@ -3,19 +3,14 @@
 // the frame: the conform factor, the factor "auto" takes from the frame's
 // height, and the scaling of previews that run the texture stages.
 
+#include "modules/globalSettings/AutoResolution.h"
 #include "modules/globalSettings/GlobalSettings.h"
 
 namespace PAVO {
 
-/// The range of the custom resolution factor, which "auto" keeps to as well.
+/// The range of the custom resolution factor.
 inline constexpr double kResolutionFactorMin = 0.6;
 inline constexpr double kResolutionFactorMax = 8.0;
-/// The frame height every radius is given for (HD / 2K).
-inline constexpr double kReferenceFrameHeight = 1080.0;
-
-/// The factor "auto" gives a frame `fullScaleHeight` pixels high at full render
-/// scale: height / 1080, limited to the custom factor's range.
-float factorFromFrameHeight(double fullScaleHeight);
 
 /// The render a frame's resolution factor depends on.
 struct FrameScale {

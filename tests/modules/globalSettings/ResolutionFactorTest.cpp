@@ -16,7 +16,7 @@ GlobalSettings conform(float factor, bool fromHeight) {
     return g;
 }
 
-TEST(ResolutionFactor, AutoIsTheFullScaleHeightOver1080WithinTheCustomRange) {
+TEST(ResolutionFactor, AutoIsTheFullScaleHeightOver1080FromAQuarterToEight) {
     struct Case {
         double height, renderScale;
         bool scaledPreview;
@@ -24,7 +24,8 @@ TEST(ResolutionFactor, AutoIsTheFullScaleHeightOver1080WithinTheCustomRange) {
     };
     for (const Case& c :
          {Case{1080, 1, false, 1.f}, Case{2160, 1, false, 2.f}, Case{4320, 1, false, 4.f}, Case{1080, 0.5, false, 2.f},
-          Case{540, 0.25, false, 2.f}, Case{100, 1, false, float(0.6)}, Case{20000, 1, false, 8.f},
+          Case{540, 0.25, false, 2.f}, Case{512, 1, false, float(512.0 / 1080.0)}, Case{270, 1, false, 0.25f},
+          Case{100, 1, false, 0.25f}, Case{20000, 1, false, 8.f},
           // a preview with textures: the factor times the render scale
           Case{1080, 0.5, true, 1.f}, Case{540, 0.25, true, 0.5f}}) {
         EXPECT_EQ(frameResolutionFactor(conform(1.f, true), {c.height, c.renderScale, c.scaledPreview}), c.expected)
