@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 namespace PAVO {
 

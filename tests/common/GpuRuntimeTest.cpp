@@ -1,11 +1,12 @@
 // GPU images, launches and errors on the CPU runtime.
 
 #include "common/GPU/CPU/CpuRuntime.h"
-#include "common/GPU/CopyKernels.h"
 #include "common/GPU/DeviceWork.h"
 #include "common/GPU/GpuErrors.h"
+#include "common/GPU/Kernel/CopyKernels.h"
+#include "common/GPU/Kernel/PixelMap.h"
 #include "common/GPU/Launch.h"
-#include "common/GPU/PixelMap.h"
+#include "common/GPU/Testing.h"
 #include "common/GPU/TexSurf.h"
 
 #include <gtest/gtest.h>
@@ -50,17 +51,17 @@ TEST(TexSurf, TexelCentresReadExactlyAndEdgesClamp) {
 }
 
 TEST(TexSurf, ReallocationReplacesTheMemory) {
-    const size_t before = PAVO::gpu::cpu::usedBytes();
+    const size_t before = PAVO::gpu::testing::usedBytes();
     TexSurf image(0, 64, 32, 4);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes() - before, 64u * 32 * 4 * sizeof(float));
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes() - before, 64u * 32 * 4 * sizeof(float));
     image.allocate(0, 16, 8, 1);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes() - before, 16u * 8 * sizeof(float));
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes() - before, 16u * 8 * sizeof(float));
     image.free();
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before);
 }
 
 TEST(TexSurf, ExhaustedMemoryThrowsWithTheUserMessage) {
-    PAVO::gpu::cpu::failNextAllocations(1);
+    PAVO::gpu::testing::failNextAllocations(1);
     try {
         TexSurf image(0, 8, 8, 4);
         FAIL() << "no exception";
@@ -178,7 +179,7 @@ TEST(Launch, GridsAGpuRefusesFailWithItsErrorAndRunNothing) {
 
 TEST(Launch, AFailedLaunchIsLoggedAndThrownWithItsCode) {
     std::vector<std::atomic<int>> runs(1);
-    PAVO::gpu::cpu::failNextLaunches(1, PAVO::gpu::kErrorLaunchOutOfResources);
+    PAVO::gpu::testing::failNextLaunches(1, PAVO::gpu::kErrorLaunchOutOfResources);
     try {
         PAVO::gpu::launch2D(nullptr, 1, 1, k_countRuns{1, runs.data()});
         FAIL() << "no exception";
@@ -224,8 +225,8 @@ protected:
     /// Made for the test and destroyed at its end.
     PAVO::gpu::Stream newStream() {
         PAVO::gpu::Stream stream = nullptr;
-        EXPECT_EQ(PAVO::gpu::cpu::createStream(stream), PAVO::gpu::kSuccess);
-        streams_.emplace_back(stream, &PAVO::gpu::cpu::destroyStream);
+        EXPECT_EQ(PAVO::gpu::testing::createStream(stream), PAVO::gpu::kSuccess);
+        streams_.emplace_back(stream, &PAVO::gpu::testing::destroyStream);
         return stream;
     }
 
@@ -271,7 +272,7 @@ TEST_F(AsyncRuntime, ALaunchReturnsBeforeItRunsAndAStreamRunsInOrder) {
     for (int n = 0; n < 3; ++n) PAVO::gpu::cpu::enqueue(stream, ran.item(n));
     EXPECT_EQ(runs[0].load(), 0);
     gate.open();
-    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(stream), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::streamSynchronize(stream), PAVO::gpu::kSuccess);
     EXPECT_EQ(runs[0].load(), 1);
     EXPECT_EQ(ran.order, (std::vector<int>{0, 1, 2}));
 }
@@ -294,7 +295,7 @@ TEST_F(AsyncRuntime, AStreamMadeToWaitOnAnEventRunsItsLaterWorkAfterTheEventsWor
     EXPECT_EQ(PAVO::gpu::lastError(), PAVO::gpu::kSuccess); // not ready is no error
     gate.open();
     EXPECT_EQ(PAVO::gpu::eventSynchronize(event), PAVO::gpu::kSuccess);
-    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(second), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::streamSynchronize(second), PAVO::gpu::kSuccess);
     EXPECT_EQ(ran.order, (std::vector<int>{1, 2}));
     PAVO::gpu::destroyEvent(event);
     PAVO::gpu::destroyEvent(unrecorded);
@@ -309,27 +310,27 @@ TEST_F(AsyncRuntime, TheDefaultStreamWaitsForTheOtherStreamsAndTheyWaitForIt) {
     PAVO::gpu::cpu::enqueue(nullptr, ran.item(2));
     PAVO::gpu::cpu::enqueue(second, ran.item(3));
     gate.open();
-    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(second), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::streamSynchronize(second), PAVO::gpu::kSuccess);
     EXPECT_EQ(ran.order, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(AsyncRuntime, MemoryFreedInStreamOrderIsFreedWhenTheStreamReachesTheFree) {
     const PAVO::gpu::Stream stream = newStream();
-    const size_t before = PAVO::gpu::cpu::usedBytes();
+    const size_t before = PAVO::gpu::testing::usedBytes();
     void* buffer = nullptr;
     ASSERT_EQ(PAVO::gpu::mallocAsync(&buffer, 4096, stream), PAVO::gpu::kSuccess);
     Gate gate;
     gate.queueOn(stream);
     ASSERT_EQ(PAVO::gpu::freeAsync(buffer, stream), PAVO::gpu::kSuccess);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before + 4096);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before + 4096);
     gate.open();
-    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(stream), PAVO::gpu::kSuccess);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+    EXPECT_EQ(PAVO::gpu::testing::streamSynchronize(stream), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before);
 }
 
 TEST_F(AsyncRuntime, DestroyingAStreamLetsItsWorkFinish) {
     PAVO::gpu::Stream stream = nullptr;
-    ASSERT_EQ(PAVO::gpu::cpu::createStream(stream), PAVO::gpu::kSuccess);
+    ASSERT_EQ(PAVO::gpu::testing::createStream(stream), PAVO::gpu::kSuccess);
     Gate gate;
     gate.queueOn(stream);
     RunOrder ran;
@@ -338,7 +339,7 @@ TEST_F(AsyncRuntime, DestroyingAStreamLetsItsWorkFinish) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         gate.open();
     });
-    EXPECT_EQ(PAVO::gpu::cpu::destroyStream(stream), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::destroyStream(stream), PAVO::gpu::kSuccess);
     opener.join();
     EXPECT_EQ(ran.order, (std::vector<int>{1}));
     EXPECT_EQ(PAVO::gpu::cpu::enqueue(stream, ran.item(2)), PAVO::gpu::kErrorInvalidResourceHandle);
@@ -347,7 +348,7 @@ TEST_F(AsyncRuntime, DestroyingAStreamLetsItsWorkFinish) {
 
 TEST_F(AsyncRuntime, ImagesReleasedWhileWorkIsQueuedAreFreedOnceItIsDone) {
     const PAVO::gpu::Stream stream = newStream();
-    const size_t before = PAVO::gpu::cpu::usedBytes();
+    const size_t before = PAVO::gpu::testing::usedBytes();
     const size_t bytes = TexSurf::bytesFor(32, 32, 4);
     Gate gate;
     PAVO::gpu::beginWork(0, stream);
@@ -357,16 +358,16 @@ TEST_F(AsyncRuntime, ImagesReleasedWhileWorkIsQueuedAreFreedOnceItIsDone) {
     PAVO::gpu::endWork(0, stream);
     auto between = std::make_unique<TexSurf>(0, 32, 32, 4);
     between.reset(); // released between renders: kept until the last one's work is done
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before + 2 * bytes);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before + 2 * bytes);
     PAVO::gpu::beginWork(0, stream); // the gate is closed: nothing is done yet
     PAVO::gpu::endWork(0, stream);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before + 2 * bytes);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before + 2 * bytes);
     gate.open();
     PAVO::gpu::finishWork(0);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before);
     TexSurf idle(0, 32, 32, 4);
     idle.free(); // no work queued: freed at once
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before);
 }
 
 #if defined(TESSALINE_STRICT_GPU)

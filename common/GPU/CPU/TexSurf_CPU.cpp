@@ -3,6 +3,7 @@
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/DeviceWork.h"
 #include "common/GPU/GpuErrors.h"
+#include "common/GPU/Hosted/DeviceMemory.h"
 #include "common/GPU/Runtime.h"
 
 #include <cstdlib>
@@ -25,13 +26,13 @@ void TexSurf::allocate(int device, int width, int height, int channels) {
         throw CudaMemoryException(gpu::kErrorInvalidValue, "TexSurf::allocate cudaMallocArray failed", __FILE__,
                                   __LINE__);
     const size_t bytes = bytesFor(width, height, channels);
-    if (!gpu::cpu::detail::reserve(bytes))
+    if (!gpu::hosted::reserve(bytes))
         throw CudaMemoryException(gpu::kErrorMemoryAllocation, "TexSurf::allocate cudaMallocArray failed", __FILE__,
                                   __LINE__);
     const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
     data_ = static_cast<float*>(std::aligned_alloc(kAlignment, rounded == 0 ? kAlignment : rounded));
     if (!data_) {
-        gpu::cpu::detail::release(bytes);
+        gpu::hosted::release(bytes);
         throw CudaMemoryException(gpu::kErrorMemoryAllocation, "TexSurf::allocate cudaMallocArray failed", __FILE__,
                                   __LINE__);
     }
@@ -44,7 +45,7 @@ void TexSurf::free() {
     // Work queued before may still use the pixels: they go once it is done.
     gpu::releaseWhenDone(device_, [data = std::exchange(data_, nullptr), bytes = bytesFor(width_, height_, channels_)] {
         std::free(data);
-        gpu::cpu::detail::release(bytes);
+        gpu::hosted::release(bytes);
     });
 }
 

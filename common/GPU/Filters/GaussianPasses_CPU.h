@@ -48,20 +48,17 @@ constexpr int kChunkPixels = 128;
 // longer runs of each row of its images, which the prefetchers follow better.
 constexpr int kColumnBlockBytes = 512 * 1024;
 
-/// The near weights of a pass (offsets 0..nearReach) and their sum over both sides.
+/// The tap weights of a pass (offsets 0..radius), computed once per blur, and
+/// the sum of the near ones (offsets up to nearReach) over both sides.
 struct NearWeights {
     std::vector<float> weights;
-    float norm;
     float sum;
 
-    explicit NearWeights(const GaussianTaps& taps) : norm(gaussianNorm(taps.sigma)), sum(norm) {
-        const int reach = taps.nearReach();
-        weights.resize(reach + 1);
-        weights[0] = norm;
-        for (int i = 1; i <= reach; ++i) {
-            weights[i] = gaussianWeight(norm, taps.sigma, i);
-            sum += 2.f * weights[i];
-        }
+    explicit NearWeights(const GaussianTaps& taps) : weights(taps.radius + 1) {
+        const float norm = gaussianNorm(taps.sigma);
+        for (int i = 0; i <= taps.radius; ++i) weights[i] = gaussianWeight(norm, taps.sigma, i);
+        sum = weights[0];
+        for (int i = 1; i <= taps.nearReach(); ++i) sum += 2.f * weights[i];
     }
 };
 
@@ -78,6 +75,9 @@ struct Colour {
 };
 inline Colour operator+(const Colour& a, const Colour& b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 inline Colour operator*(const Colour& c, float s) { return {c.r * s, c.g * s, c.b * s}; }
+inline Colour fusedAdd(const Colour& sum, const Colour& sample, float w) {
+    return {fmaf(sample.r, w, sum.r), fmaf(sample.g, w, sum.g), fmaf(sample.b, w, sum.b)};
+}
 
 /// What the passes carry of a pixel of T: Colour of a four-channel pixel, the
 /// pixel itself otherwise.
@@ -264,13 +264,24 @@ void finishPixels(const S* sums, int count, int first, int step, int length, con
         S sum = sums[i * SumStride];
         float weightSum = near.sum;
         const int position = first + step * i;
-        for (const int side : {-1, 1})
-            for (int d = kGaussianTile + 1; d <= taps.radius; ++d) {
+        // In the CUDA body's order: a tile of 1024 offsets at a time, the side
+        // after the pixel first; a side ends at the line's end.
+        const auto addSide = [&](int side, int from, int to) {
+            for (int d = from; d <= to; ++d) {
                 const int p = position + side * d;
                 const bool inside = p >= 0 && p < length;
-                if (!addFarTap(d, inside, line(i, std::clamp(p, 0, length - 1)), taps.sigma, near.norm, sum, weightSum))
-                    break;
+                if (!addFarTap(d, inside, line(i, std::clamp(p, 0, length - 1)), taps.sigma, near.weights.data(), sum,
+                               weightSum))
+                    return false;
             }
+            return true;
+        };
+        bool after = true, before = true;
+        for (int from = kGaussianTile + 1; from <= taps.radius; from += kGaussianTile) {
+            const int to = std::min(taps.radius, from + kGaussianTile - 1);
+            after = after && addSide(1, from, to);
+            before = before && addSide(-1, from, to);
+        }
         store(i, resultAs<typename Store::Value>(sum, weightSum));
     }
 }
@@ -546,6 +557,7 @@ namespace PAVO {
 template <class T, class Read, class Write>
 void runGaussianPasses(gpu::Stream stream, const Read& read, const TexSurf& intermediate, const Write& write,
                        const GaussianTaps& taps) {
+    requireGaussianGrid(read.width(), read.height());
     // The intermediate holds packed rows of the carried pixels (no larger than T).
     auto* const carried = reinterpret_cast<gaussian_cpu::Carried<T>*>(intermediate.surface<T>().handle);
     gpu::launchWork(stream, [read, carried, write, taps] {

@@ -1,0 +1,10 @@
+#pragma once
+// The CUDA runtime of the emulated device: the part of NVIDIA's runtime API
+// and device built-ins that Tessaline's CUDA sources use, so that the host
+// compiler builds those very sources and the tests run them here
+// (common/GPU/Emulated). A test dependency only: no shipped build includes it.
+
+#include <emulated_cuda/Api.h>
+#include <emulated_cuda/Builtins.h>
+#include <emulated_cuda/Launch.h>
+#include <emulated_cuda/Types.h>
