@@ -3,10 +3,10 @@
 #include "common/GPU/CPU/CpuRuntime.h"
 #include "common/GPU/DeviceWork.h"
 #include "common/GPU/GpuErrors.h"
+#include "common/GPU/Hosted/Testing.h"
 #include "common/GPU/Kernel/CopyKernels.h"
 #include "common/GPU/Kernel/PixelMap.h"
 #include "common/GPU/Launch.h"
-#include "common/GPU/Testing.h"
 #include "common/GPU/TexSurf.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
@@ -34,19 +35,15 @@ void fillTracer(const TexSurf& image) {
             surface.write(x, y, make_float4(float(x), float(y), float(x + 10 * y), 1.f));
 }
 
-TEST(TexSurf, TexelCentresReadExactlyAndEdgesClamp) {
+TEST(TexSurf, TexelsReadExactlyAndEdgesClamp) {
     TexSurf image(0, 5, 3, 4);
     fillTracer(image);
     const auto texture = image.texture<float4>();
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) {
-            const float4 v = texture.sample((x + 0.5f) / 5, (y + 0.5f) / 3);
-            EXPECT_EQ(v.z, float(x + 10 * y)) << x << "," << y;
-        }
-    // Beyond the edge: the edge pixel. Halfway between two texels: their mean.
-    EXPECT_EQ(texture.sample(-1.f, -1.f).z, 0.f);
-    EXPECT_EQ(texture.sample(2.f, 2.f).z, float(4 + 10 * 2));
-    EXPECT_FLOAT_EQ(texture.sample(1.0f / 5, 0.5f / 3).x, 0.5f);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(texture.texel(x, y).z, float(x + 10 * y)) << x << "," << y;
+    // Beyond the edge: the edge pixel.
+    EXPECT_EQ(texture.texel(-1, -1).z, 0.f);
+    EXPECT_EQ(texture.texel(9, 2).z, float(4 + 10 * 2));
     EXPECT_EQ(texture.texel(-3, 7).z, float(0 + 10 * 2));
 }
 
@@ -371,6 +368,32 @@ TEST_F(AsyncRuntime, ImagesReleasedWhileWorkIsQueuedAreFreedOnceItIsDone) {
 }
 
 #if defined(TESSALINE_STRICT_GPU)
+TEST(StrictRuntime, NewImagesHoldNaN) {
+    // As a fresh CUDA array holds no defined values: a read of what nothing wrote shows.
+    const TexSurf image(0, 3, 2, 4);
+    const auto texture = image.texture<float4>();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_TRUE(std::isnan(texture.texel(x, y).x)) << x << "," << y;
+}
+
+/// Writes 1 through the surface, then reads the same pixel through the texture.
+struct k_writeThenRead {
+    PAVO::gpu::Texture<float> texture;
+    PAVO::gpu::Surface<float> surface;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        surface.write(x, y, 1.f);
+        (void)texture.texel(x, y);
+    }
+};
+
+TEST(StrictRuntimeDeathTest, ALaunchThatReadsThroughATextureWhatItWroteStops) {
+    // A GPU's texture may still give the value from before the launch.
+    const TexSurf image(0, 4, 2, 1);
+    EXPECT_DEATH(PAVO::gpu::launch2D(nullptr, 4, 2, k_writeThenRead{image.texture<float>(), image.surface<float>()}),
+                 "read through its texture at \\(0, 0\\) after the same launch wrote it");
+}
+
 TEST(StrictRuntimeDeathTest, AnAccessOutsideAnImageStopsWithItsCoordinates) {
     const TexSurf image(0, 5, 3, 1);
     const auto surface = image.surface<float>();

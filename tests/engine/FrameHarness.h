@@ -2,7 +2,7 @@
 // A frame for running the input and output stages on the CPU runtime: the
 // host's source and destination buffers and the working image.
 
-#include "common/GPU/Testing.h"
+#include "common/GPU/Hosted/Testing.h"
 #include "common/GPU/TexSurf.h"
 #include "engine/FrameStage.h"
 

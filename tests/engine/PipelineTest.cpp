@@ -5,8 +5,8 @@
 
 #include "plugin/PluginFixture.h"
 
+#include "common/GPU/Hosted/Testing.h"
 #include "common/GPU/Runtime.h"
-#include "common/GPU/Testing.h"
 
 #include <ofx/ofxFilmLight.h>
 

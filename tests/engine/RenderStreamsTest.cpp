@@ -8,8 +8,8 @@
 
 #include "plugin/PluginFixture.h"
 
+#include "common/GPU/Hosted/Testing.h"
 #include "common/GPU/Runtime.h"
-#include "common/GPU/Testing.h"
 #include "support/GpuPaths.h"
 
 #include <cmath>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -139,15 +140,36 @@ void runOnBorrowedThreads(int rows, const std::function<void(int, int)>& body) {
     });
 }
 
+#if defined(TESSALINE_STRICT_GPU)
+uint32_t launchesRun = 0;
+thread_local uint32_t running = 0;
+
+/// The body with the launch it belongs to set on whichever thread runs a band.
+std::function<void(int, int)> inLaunch(const std::function<void(int, int)>& body) {
+    return [&body, launch = ++launchesRun](int begin, int end) {
+        running = launch;
+        body(begin, end);
+        running = 0;
+    };
+}
+#else
+const std::function<void(int, int)>& inLaunch(const std::function<void(int, int)>& body) { return body; }
+#endif
+
 } // namespace
 
 void parallelRows(int rows, const std::function<void(int, int)>& body) {
     std::lock_guard<std::mutex> lock(launchMutex);
+    const auto& launch = inLaunch(body);
     if (borrowed.fanOut)
-        runOnBorrowedThreads(rows, body);
+        runOnBorrowedThreads(rows, launch);
     else
-        pool().run(rows, body);
+        pool().run(rows, launch);
 }
+
+#if defined(TESSALINE_STRICT_GPU)
+uint32_t detail::runningLaunch() { return running; }
+#endif
 
 BorrowedThreads::BorrowedThreads(unsigned count, ThreadFanOut fanOut) {
     std::lock_guard<std::mutex> lock(launchMutex);

@@ -2,6 +2,7 @@
 // The CPU runtime's threads: a pool that shares each launch's rows out, and
 // the host's threads a render may lend it instead.
 
+#include <cstdint>
 #include <functional>
 
 namespace PAVO::gpu::cpu {
@@ -29,5 +30,13 @@ public:
     BorrowedThreads(const BorrowedThreads&) = delete;
     BorrowedThreads& operator=(const BorrowedThreads&) = delete;
 };
+
+#if defined(TESSALINE_STRICT_GPU)
+namespace detail {
+/// Strict builds: the parallelRows call whose band the calling thread runs
+/// (numbered from 1), 0 outside one.
+uint32_t runningLaunch();
+} // namespace detail
+#endif
 
 } // namespace PAVO::gpu::cpu

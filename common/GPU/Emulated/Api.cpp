@@ -4,7 +4,7 @@
 // faulted, every call that waits for work or queues more returns the sticky
 // error, as on a GPU.
 
-#include <cuda_runtime.h>
+#include <emulated_cuda/Runtime.h>
 
 #include "common/GPU/Hosted/DeviceMemory.h"
 #include "common/GPU/Hosted/DeviceState.h"

@@ -4,7 +4,7 @@
 // block's threads on fibers; what that thread runs now, and the faults a
 // running kernel meets.
 
-#include <cuda_runtime.h>
+#include <emulated_cuda/Runtime.h>
 
 #include <cstdint>
 #include <functional>

@@ -112,7 +112,10 @@ __global__ void __launch_bounds__(kGaussianTile)
 
 /// The threads of a block along a line of `length` pixels: a warp's multiple,
 /// no more than a tile.
-inline int segmentFor(int length) { return min(kGaussianTile, (length + 31) / 32 * 32); }
+inline int segmentFor(int length) {
+    const int warps = (length + 31) / 32 * 32;
+    return warps < kGaussianTile ? warps : kGaussianTile;
+}
 
 /// The launch of a pass along `lines` lines of `length` pixels.
 struct PassShape {

@@ -1,7 +1,7 @@
 // The testing hooks of the runtimes that run in this machine's threads: both
 // keep their streams, memory and asked-for failures here.
 
-#include "common/GPU/Testing.h"
+#include "common/GPU/Hosted/Testing.h"
 
 #include "common/GPU/Hosted/DeviceMemory.h"
 #include "common/GPU/Hosted/DeviceState.h"

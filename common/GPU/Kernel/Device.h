@@ -19,10 +19,9 @@ namespace PAVO::gpu {
 
 TESSALINE_HD int clampIndex(int i, int size) { return i < 0 ? 0 : (i >= size ? size - 1 : i); }
 
-/// Read access to an image as a texture: edge-clamped texels and linear
-/// filtering. Filtering is done here in float on every back end (not by a
-/// texture unit with its coarse weights), so both back ends agree within
-/// rounding.
+/// Read access to an image as a texture: whole texels, edge-clamped (point
+/// sampling at unnormalised coordinates). A texture does not see what the
+/// same launch writes through the image's surface.
 template <class T>
 struct Texture {
     TextureHandle<T> handle;
@@ -31,16 +30,6 @@ struct Texture {
     /// The texel (x, y); coordinates beyond the edge read the edge.
     TESSALINE_DEVICE T texel(int x, int y) const {
         return fetchTexel<T>(handle, clampIndex(x, width), clampIndex(y, height), width, height);
-    }
-    /// Linear filtering at normalized (u, v): texel centres return the texel.
-    TESSALINE_DEVICE T sample(float u, float v) const {
-        const float fx = u * width - 0.5f, fy = v * height - 0.5f;
-        const float x0 = floorf(fx), y0 = floorf(fy);
-        const float ax = fx - x0, ay = fy - y0;
-        const int ix = static_cast<int>(x0), iy = static_cast<int>(y0);
-        const T top = texel(ix, iy) + (texel(ix + 1, iy) - texel(ix, iy)) * ax;
-        const T bottom = texel(ix, iy + 1) + (texel(ix + 1, iy + 1) - texel(ix, iy + 1)) * ax;
-        return top + (bottom - top) * ay;
     }
 };
 

@@ -3,9 +3,9 @@
 #include "common/GPU/Filters/GaussianPasses.h"
 #include "common/GPU/Filters/LanczosFilter.h"
 #include "common/GPU/Filters/SpatialFilterPool.h"
+#include "common/GPU/Hosted/Testing.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/Runtime.h"
-#include "common/GPU/Testing.h"
 #include "common/GPU/TexSurf.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "common/GPU/Filters/GaussianFilter.h"
 #include "common/GPU/Filters/LanczosFilter.h"
 #include "common/GPU/GpuErrors.h"
-#include "common/GPU/Testing.h"
+#include "common/GPU/Hosted/Testing.h"
 
 #include <gtest/gtest.h>
 

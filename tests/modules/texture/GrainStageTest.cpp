@@ -7,7 +7,7 @@
 #include "TextureDefaults.h"
 
 #include "common/GPU/CPU/CpuRuntime.h"
-#include "common/GPU/Testing.h"
+#include "common/GPU/Hosted/Testing.h"
 #include "modules/grain/GrainStage.h"
 
 #include <bit>
