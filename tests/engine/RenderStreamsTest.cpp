@@ -275,6 +275,22 @@ TEST_F(RenderStreamsTest, HostImagesWithPaddedRowsAndOtherBoundsRenderAsOnTheCpu
     }
 }
 
+TEST_F(RenderStreamsTest, HostImagesWhosePixelsAreNotAlignedForFloat4RenderAsOnTheCpuPath) {
+    // A GPU reads and writes whole float4 pixels only at multiples of 16 bytes:
+    // such images go through packed copies.
+    const ofxhost::ImageLayout unaligned{{0, 0}, 0, 4};
+    const auto renderPath = [&](ofxhost::RenderPath path) {
+        ofxhost::Instance& instance = instanceWith(kGlowAndDetail, picture(48, 24, unaligned));
+        instance.setOutputLayout(48, 24, unaligned);
+        ofxhost::RenderRequest request;
+        request.path = path;
+        EXPECT_EQ(instance.render(request).status, kOfxStatOK);
+        return instance.takeOutputImage();
+    };
+    const ofxhost::ImageBuffer onCpu = renderPath(ofxhost::RenderPath::Cpu);
+    EXPECT_TRUE(testsupport::likeTheCpuPath(renderPath(ofxhost::RenderPath::Cuda), onCpu));
+}
+
 TEST_F(RenderStreamsTest, APreviewLargerThanThePipelinesImagesFitsThem) {
     ofxhost::RenderRequest preview;
     preview.renderScale = {0.5, 0.5};
@@ -314,13 +330,14 @@ TEST_F(RenderStreamsTest, AKernelThatFaultsFailsItsFrameAndLaterFramesRenderOnTh
     ASSERT_EQ(instance.render(onCpu).status, kOfxStatOK);
     const ofxhost::ImageBuffer cpuFrame = instance.takeOutputImage();
 
-    // The fault shows when the render waits for its work, and fails it.
+    // The fault shows at the render's next call or, at the latest, when it
+    // waits for its work, and fails it.
     device::faultNextKernels(1, PAVO::gpu::kErrorIllegalAddress);
     ofxhost::RenderRequest onGpu;
     onGpu.path = ofxhost::RenderPath::Cuda;
     EXPECT_EQ(instance.render(onGpu).status, kOfxStatFailed);
     // The log line and the message.
-    EXPECT_EQ(count("CUDA Error: an illegal memory access was encountered in the render's work"), 2u);
+    EXPECT_EQ(count("CUDA Error: an illegal memory access was encountered in "), 2u);
     // The device keeps its error: later frames on the CUDA path come from the
     // CPU renderer, with one log line for all of them.
     for (int frame = 0; frame < 2; ++frame) {

@@ -1,7 +1,9 @@
 // The threads of a block, each on a fiber of its own: a thread runs until it
-// ends or reaches a barrier; once every thread of the block waits at the same
+// ends or reaches a barrier; once every thread of the block waits at a
 // barrier, they go on, in order of their index. A barrier some threads never
-// reach (they ended, or wait at another) is a fault of the launch, not a hang.
+// reach (they ended) is a fault of the launch, not a hang. As on a GPU, every
+// __syncthreads() is the same barrier of the block, wherever it stands in the
+// code (the compiler may copy one call into several places).
 // Fibers switch with a few instructions of our own (the callee-saved
 // registers, the stack pointer and the floating-point control words of the
 // x86-64 System V ABI), not through ucontext, whose switch is a system call.
@@ -84,7 +86,6 @@ struct Thread {
     void* sp = nullptr;
     int stack = -1;
     State state = State::Running;
-    const void* site = nullptr;
 };
 
 /// The block being run, on this (stream worker's) thread.
@@ -170,11 +171,6 @@ bool runBlock(const LaunchShape& shape, uint3 index, const std::function<void()>
     b.body = &body;
     blockIdx = index;
     block = &b;
-    const auto faulted = [&] {
-        for (const Thread& thread : b.threads)
-            if (thread.state == State::Faulted) return true;
-        return false;
-    };
     const auto release = [&] {
         for (Thread& thread : b.threads)
             if (thread.stack >= 0) freeStacks.push_back(std::exchange(thread.stack, -1));
@@ -182,37 +178,27 @@ bool runBlock(const LaunchShape& shape, uint3 index, const std::function<void()>
     };
     for (unsigned t = 0; t < b.threads.size(); ++t) {
         start(b, t);
-        if (faulted()) return release(), false;
+        if (b.threads[t].state == State::Faulted) return release(), false;
     }
     for (;;) {
         unsigned waiting = 0;
-        const void* site = nullptr;
-        bool oneBarrier = true;
-        for (const Thread& thread : b.threads)
-            if (thread.state == State::AtBarrier) {
-                oneBarrier = oneBarrier && (waiting == 0 || thread.site == site);
-                site = thread.site;
-                ++waiting;
-            }
+        for (const Thread& thread : b.threads) waiting += thread.state == State::AtBarrier;
         if (waiting == 0) return release(), true;
-        if (waiting < b.threads.size() || !oneBarrier) {
-            const std::string what = waiting < b.threads.size()
-                                         ? "__syncthreads() not reached by every thread of the block: threads " +
-                                               threadList(b, State::Ended) + " ended while threads " +
-                                               threadList(b, State::AtBarrier) + " wait"
-                                         : "the threads of the block wait at different __syncthreads() calls";
+        if (waiting < b.threads.size()) {
             threadIdx = {0, 0, 0};
-            recordFault(cudaErrorLaunchFailure, what);
+            recordFault(cudaErrorLaunchFailure, "__syncthreads() not reached by every thread of the block: threads " +
+                                                    threadList(b, State::Ended) + " ended while threads " +
+                                                    threadList(b, State::AtBarrier) + " wait");
             return release(), false;
         }
         for (unsigned t = 0; t < b.threads.size(); ++t) {
             resume(b, t);
-            if (faulted()) return release(), false;
+            if (b.threads[t].state == State::Faulted) return release(), false;
         }
     }
 }
 
-void syncThreads(const void* site) {
+void syncThreads() {
     if (!block) {
         std::fputs("emulated CUDA device: __syncthreads() outside a kernel\n", stderr);
         std::abort();
@@ -220,7 +206,6 @@ void syncThreads(const void* site) {
     Block& b = *block;
     Thread& self = b.threads[b.current];
     self.state = State::AtBarrier;
-    self.site = site;
     tessaline_emulated_switch(&self.sp, b.schedulerSp);
 }
 

@@ -156,7 +156,9 @@ std::string FilterCase::name() const {
 
 std::vector<FilterCase> filterTable() {
     std::vector<FilterCase> table;
-    const int sizes[][2] = {{1, 1}, {5, 3}, {3, 41}, {67, 9}, {1100, 2}, {2, 1100}};
+    // Lines of three blocks too: a tile reloaded for the far taps serves threads
+    // of the whole block.
+    const int sizes[][2] = {{1, 1}, {5, 3}, {3, 41}, {67, 9}, {1100, 2}, {2, 1100}, {3000, 1}, {1, 3000}};
     for (const int channels : {1, 2, 4})
         for (const auto& size : sizes) {
             for (const int radius : {1, 4, 60, 1000, 1025, 2100})

@@ -16,9 +16,9 @@ extern thread_local dim3 gridDim;
 
 namespace PAVO::cuda_emulation {
 
-/// Waits until every thread of the block has reached this barrier (a thread
-/// that ends, or waits at another, first is a fault of the launch).
-void syncThreads(const void* site);
+/// Waits until every thread of the block has reached a barrier (a thread that
+/// ends first is a fault of the launch).
+void syncThreads();
 
 /// Element (x, y) of a texture as its descriptor reads it: coordinates
 /// normalised or not, point or linear filtering, its address modes; `bytes`
@@ -31,8 +31,7 @@ void writeSurface(cudaSurfaceObject_t surface, int xBytes, int y, const void* va
 
 } // namespace PAVO::cuda_emulation
 
-// A call, not inlined: the barrier is told apart by its place in the code.
-[[gnu::noinline]] inline void __syncthreads() { PAVO::cuda_emulation::syncThreads(__builtin_return_address(0)); }
+inline void __syncthreads() { PAVO::cuda_emulation::syncThreads(); }
 
 template <class T>
 T tex2D(cudaTextureObject_t texture, float x, float y) {
