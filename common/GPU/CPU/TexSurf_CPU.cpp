@@ -56,7 +56,8 @@ void TexSurf::allocate(int device, int width, int height, int channels) {
 #else
     const size_t recordBytes = 0;
 #endif
-    auto* block = static_cast<char*>(std::aligned_alloc(kAlignment, kRecordBytes + rounded + recordBytes));
+    const size_t blockBytes = (kRecordBytes + rounded + recordBytes + kAlignment - 1) / kAlignment * kAlignment;
+    auto* block = static_cast<char*>(std::aligned_alloc(kAlignment, blockBytes));
     if (!block) {
         gpu::hosted::release(bytes);
         throw CudaMemoryException(gpu::kErrorMemoryAllocation, "TexSurf::allocate cudaMallocArray failed", __FILE__,
