@@ -2,9 +2,9 @@
 
 #include "BenchSupport.h"
 
-#include "common/GPU/CopyKernels.h"
 #include "common/GPU/Filters/GaussianFilter.h"
 #include "common/GPU/Filters/LanczosFilter.h"
+#include "common/GPU/Kernel/CopyKernels.h"
 #include "common/GPU/Launch.h"
 
 namespace bench {

@@ -5,13 +5,18 @@
 # a layer above, or of another module's folder, then fails to compile.
 
 # tessaline_kernel_sources(file ...): sources that launch kernels. nvcc
-# compiles them in CUDA builds; for the CPU back end they are optimised so
-# that the kernels' row loops vectorise (-O3: GCC's -O2 vectorises only loops
-# of a known trip count; -fno-math-errno: sqrtf vectorises only when it need
-# not set errno, which nothing here reads).
+# compiles them in CUDA builds; the emulated back end compiles them (and the
+# .cu files) with the host compiler as nvcc's host and device passes would see
+# them (__CUDACC__, multiply-adds contracted as nvcc does); for the CPU back
+# end they are optimised so that the kernels' row loops vectorise (-O3: GCC's
+# -O2 vectorises only loops of a known trip count; -fno-math-errno: sqrtf
+# vectorises only when it need not set errno, which nothing here reads).
 function(tessaline_kernel_sources)
   if(TESSALINE_GPU_BACKEND STREQUAL "cuda")
     set_source_files_properties(${ARGN} PROPERTIES LANGUAGE CUDA)
+  elseif(TESSALINE_GPU_BACKEND STREQUAL "emulated")
+    set_source_files_properties(${ARGN} PROPERTIES LANGUAGE CXX COMPILE_DEFINITIONS __CUDACC__
+                                COMPILE_OPTIONS "-O2;-fno-math-errno;-ffp-contract=fast")
   else()
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O3>;-fno-math-errno")
   endif()

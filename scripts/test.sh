@@ -2,6 +2,9 @@
 # Builds the configurations CI checks and runs the tests, in stages:
 #   cpu         the CPU back end with all tests (unit, through our host, tessaline-opencue's), optimised as
 #               users build it (scripts/demo.sh, the README), so that -O3-only warnings fail here,
+#   emulated    the CUDA sources built by the host compiler on the emulated CUDA device of the tests
+#               (common/GPU/Emulated; no nvcc needed): the engine, plug-in and host tests with the
+#               look renders, and the filter table against the CPU back end (ctest label cuda-emulated),
 #   cuda        the CUDA back end, compiled and linked with nvcc (no GPU here runs it); every
 #               kernel's registers and shared memory are printed for every architecture built
 #               and must fit its block size; its bundle's CPU renderer must render as a CPU
@@ -15,17 +18,17 @@
 #               Python (farm/) checked by ruff (pinned here, from PyPI, in a Python environment
 #               of its own in build-ci/ruff) with the rules of farm/pyproject.toml.
 #
-#   scripts/test.sh              # all six; cuda is skipped where nvcc is not installed
+#   scripts/test.sh              # all seven; cuda is skipped where nvcc is not installed
 #   scripts/test.sh cuda         # only the stages named; a named cuda stage needs nvcc
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stages=("$@")
-(($#)) || stages=(format cpu cuda sanitizers thread fuzz)
+(($#)) || stages=(format cpu emulated cuda sanitizers thread fuzz)
 for stage in "${stages[@]}"; do
   case $stage in
-    format | cpu | cuda | sanitizers | thread | fuzz) ;;
-    *) echo "test.sh: unknown stage '$stage' (format, cpu, cuda, sanitizers, thread, fuzz)" >&2; exit 2 ;;
+    format | cpu | emulated | cuda | sanitizers | thread | fuzz) ;;
+    *) echo "test.sh: unknown stage '$stage' (format, cpu, emulated, cuda, sanitizers, thread, fuzz)" >&2; exit 2 ;;
   esac
 done
 
@@ -36,6 +39,14 @@ cpu() {
   cmake -G Ninja -S . -B build-ci/cpu -DCMAKE_BUILD_TYPE=Release
   cmake --build build-ci/cpu -j"$jobs"
   ctest --test-dir build-ci/cpu --output-on-failure --timeout 300 -j"$jobs"
+}
+
+emulated() {
+  # Only the tests that run the CUDA sources: no benchmarks, no farm tool.
+  cmake -G Ninja -S . -B build-ci/emulated -DCMAKE_BUILD_TYPE=Release -DTESSALINE_GPU_BACKEND=emulated \
+    -DTESSALINE_BUILD_BENCH=OFF -DTESSALINE_BUILD_FARM=OFF -DTESSALINE_PYTHON_TESTS=OFF
+  cmake --build build-ci/emulated -j"$jobs"
+  ctest --test-dir build-ci/emulated --output-on-failure --timeout 300 -j"$jobs" -L cuda-emulated
 }
 
 cuda() {

@@ -83,14 +83,15 @@ void endWork(int device, Stream stream) {
     if (status == kSuccess) chain.ends.push_back({event, std::exchange(chain.duringWork, {})});
 }
 
-void finishWork(int device) {
+int finishWork(int device) {
     std::deque<WorkEnd> ends;
     {
         std::lock_guard<std::mutex> lock(chainMutex);
         ends = std::exchange(chains[device].ends, {});
     }
-    if (!ends.empty()) TESSALINE_CHECK_GPU(eventSynchronize(ends.back().event));
+    const int status = ends.empty() ? kSuccess : eventSynchronize(ends.back().event);
     finish(ends);
+    return status;
 }
 
 void releaseWhenDone(int device, std::function<void()> release) {

@@ -10,7 +10,7 @@
 // between renders, once the last render's work is done. With no work queued,
 // memory is freed at once.
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 #include <functional>
 
@@ -23,8 +23,9 @@ void beginWork(int device, Stream stream);
 /// Closes the render's work on `stream`: its end is marked.
 void endWork(int device, Stream stream);
 /// Waits until the work of every closed render on `device` is done and frees
-/// everything released meanwhile.
-void finishWork(int device);
+/// everything released meanwhile; returns the error the wait ended with (a
+/// kernel that faulted), kSuccess when none.
+int finishWork(int device);
 /// Runs `release` (which frees device memory of `device`) once no queued work
 /// may still use that memory: at once when none is queued.
 void releaseWhenDone(int device, std::function<void()> release);

@@ -48,6 +48,11 @@ void checkCudaError(int code, const char* file, int line) {
                                            " on line " + std::to_string(line) + ".\n");
 }
 
+bool isStickyGpuError(int code) {
+    return code == gpu::kErrorIllegalAddress || code == gpu::kErrorMisalignedAddress ||
+           code == gpu::kErrorLaunchFailure;
+}
+
 void requireGpuSuccess(int code, const std::string& context, const char* file, int line) {
     if (code == gpu::kSuccess) return;
     checkCudaError(code, file, line);

@@ -36,6 +36,11 @@ void checkCudaError(int code, const char* file, int line);
 /// line) for a failure: a failed launch or runtime call ends the frame.
 void requireGpuSuccess(int code, const std::string& context, const char* file, int line);
 
+/// Whether `code` is an error a GPU keeps for good once a kernel met it (an
+/// illegal or misaligned address, a launch failure): every later call fails
+/// with it until the process ends.
+bool isStickyGpuError(int code);
+
 /// The file name after the last slash or backslash.
 const char* fileNameOf(const char* path);
 

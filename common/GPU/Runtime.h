@@ -3,7 +3,7 @@
 // queries, events that order work across streams, the host images' packed
 // copies, and the last error.
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 #include <cstddef>
 #include <string>
@@ -22,8 +22,20 @@ enum ErrorCode : int {
     kErrorNoKernelImage = 209,
     kErrorInvalidResourceHandle = 400,
     kErrorNotReady = 600,
-    kErrorLaunchOutOfResources = 701
+    kErrorIllegalAddress = 700,
+    kErrorLaunchOutOfResources = 701,
+    kErrorMisalignedAddress = 716,
+    kErrorLaunchFailure = 719
 };
+
+/// Whether the device works in the host's memory, so that the CUDA path's
+/// images are host memory: the CPU runtime and the emulated CUDA device of the
+/// tests; not a GPU.
+#if defined(TESSALINE_GPU_BACKEND_CUDA) && !defined(TESSALINE_GPU_EMULATED)
+inline constexpr bool kDeviceInHostMemory = false;
+#else
+inline constexpr bool kDeviceInHostMemory = true;
+#endif
 
 /// What the device report says about one device.
 struct DeviceProperties {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 namespace PAVO {
 
-/// One GPU image of 1, 2 or 4 float channels, readable as a texture (linear
-/// filtering, edge clamp, normalized coordinates) and readable and writable as
-/// a surface. Allocation failures throw CudaMemoryException.
+/// One GPU image of 1, 2 or 4 float channels, readable as a texture (point
+/// sampling at whole texels, unnormalised coordinates, edge clamp) and
+/// readable and writable as a surface. A fresh image holds no defined values.
+/// Allocation failures throw CudaMemoryException.
 class TexSurf {
 public:
     TexSurf(int device, int width, int height, int channels);

@@ -44,7 +44,7 @@ ImageBuffer::ImageBuffer(int width, int height, PixelFormat format, ImageLayout 
                                                  : std::nullopt;
     if (!bytes) throw HostError("image size " + size + " needs more bytes than 64 bits can count");
     rowBytes_ = paddedRow;
-    bytes_.resize(*bytes);
+    bytes_.resize(*bytes + layout.dataOffset);
 }
 
 OfxRectI ImageBuffer::bounds() const {
@@ -60,7 +60,7 @@ const float* ImageBuffer::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         throw HostError("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the image");
     const std::size_t offset = static_cast<std::size_t>(y) * rowBytes_ + static_cast<std::size_t>(x) * bytesPerPixel_;
-    return reinterpret_cast<const float*>(bytes_.data() + offset);
+    return reinterpret_cast<const float*>(data() + offset);
 }
 
 } // namespace ofxhost

@@ -1,6 +1,6 @@
 #include "engine/CpuRenderer.h"
 
-#include "common/GPU/CPU/CpuRuntime.h"
+#include "common/GPU/CPU/ThreadPool.h"
 #include "engine/DevicePipeline.h"
 
 #include <functional>
@@ -16,10 +16,11 @@ bool renderCpuFrame(const TessalineCpuFrame& frame) {
     };
     const gpu::cpu::BorrowedThreads threads(frame.threadCount, onHostThreads);
     // Without a stream: the frame is done when the render ends.
-    const DeviceRender render(nullptr);
+    DeviceRender render(nullptr);
     buffersInitialization(nullptr, frame.width, frame.height, *frame.settings);
     runFrame(nullptr, frame.width, frame.height, *frame.settings, reinterpret_cast<const float4*>(frame.source),
              reinterpret_cast<float4*>(frame.destination));
+    render.finish();
     return true;
 }
 

@@ -1,14 +1,15 @@
 #include "engine/DevicePipeline.h"
 
-#include "common/GPU/CopyKernels.h"
 #include "common/GPU/Filters/SpatialFilterPool.h"
 #include "common/GPU/GpuErrors.h"
+#include "common/GPU/Kernel/CopyKernels.h"
 #include "common/GPU/Launch.h"
 #include "common/GPU/Log.h"
 #include "common/GPU/Runtime.h"
 #include "common/GPU/TexSurf.h"
 #include "engine/ErrorBox.h"
 #include "engine/FrameStage.h"
+#include "engine/GpuLoss.h"
 #include "engine/GpuMemoryReport.h"
 #include "engine/ModuleList.h"
 #include "framework/HostExtensions.h"
@@ -176,7 +177,7 @@ void guarded(DevicePipeline& p, Operation operation) {
         operation();
     } catch (const CudaMemoryException& e) {
         releaseBuffers(p);
-        failRender(e);
+        failRender(e, p.device);
     } catch (const std::exception& e) {
         writeLogLine(std::string("Unexpected error: ") + e.what(), kLogError, false);
         releaseBuffers(p);
@@ -228,7 +229,8 @@ void runPipeline(DevicePipeline& p, gpu::Stream stream, const HostFrame& frame, 
 
 } // namespace
 
-void failRender(const CudaMemoryException& e) {
+void failRender(const CudaMemoryException& e, int device) {
+    noteGpuFailure(device, e);
     std::string text = "Tessaline - GPU Memory Error\n----------------------------\n\n" + e.userMessage() +
                        "\n\nTechnical details:\n" + e.what() + "\n\n";
     const bool outOfMemory = e.code() == gpu::kErrorMemoryAllocation;
@@ -358,7 +360,7 @@ void releaseDevicePipeline(int32_t device) {
     if (!p) return;
     const gpu::DeviceScope onDevice(device);
     releaseBuffers(*p);
-    gpu::finishWork(device);
+    TESSALINE_CHECK_GPU(gpu::finishWork(device));
 }
 
 void destroyDevicePipelines() {
@@ -366,7 +368,7 @@ void destroyDevicePipelines() {
     for (const auto& [device, pipeline] : pipelineRegistry) {
         const gpu::DeviceScope onDevice(device);
         releaseBuffers(*pipeline);
-        gpu::finishWork(device);
+        TESSALINE_CHECK_GPU(gpu::finishWork(device));
     }
     pipelineRegistry.clear();
 }
@@ -377,9 +379,16 @@ DeviceRender::DeviceRender(gpu::Stream stream) : stream_(stream), device_(device
     gpu::beginWork(device_, stream_);
 }
 
-DeviceRender::~DeviceRender() {
+void DeviceRender::finish() {
+    finished_ = true;
     gpu::endWork(device_, stream_);
-    if (!stream_) gpu::finishWork(device_);
+    if (!stream_) TESSALINE_REQUIRE_GPU(gpu::finishWork(device_), "the render's work");
+}
+
+DeviceRender::~DeviceRender() {
+    if (finished_) return;
+    gpu::endWork(device_, stream_);
+    if (!stream_) TESSALINE_CHECK_GPU(gpu::finishWork(device_));
 }
 
 } // namespace PAVO

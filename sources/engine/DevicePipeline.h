@@ -4,9 +4,9 @@
 // frame or the settings change, and the runner that launches a frame's stages
 // on the host's stream.
 
-#include "common/GPU/Device.h"
 #include "common/GPU/DeviceWork.h"
 #include "common/GPU/GpuErrors.h"
+#include "common/GPU/Kernel/Device.h"
 #include "engine/TessalineModulesSettings.h"
 
 #include <cstdint>
@@ -45,14 +45,24 @@ public:
     /// Throws CudaMemoryException when the stream's device cannot be found or
     /// the stream cannot be ordered after the previous render.
     explicit DeviceRender(gpu::Stream stream);
+    /// A render that did not finish (it failed) closes its work here; one
+    /// without a stream still waits for it, only logging what the wait meets.
     ~DeviceRender();
     DeviceRender(const DeviceRender&) = delete;
     DeviceRender& operator=(const DeviceRender&) = delete;
+
+    /// Closes the render's work; a render without a stream waits for it, so
+    /// that a kernel that faulted fails this render: throws CudaMemoryException
+    /// with the fault's error.
+    void finish();
+
+    int device() const { return device_; }
 
 private:
     gpu::Stream stream_;
     int device_;
     gpu::DeviceScope onDevice_;
+    bool finished_ = false;
 };
 
 // The two steps of a frame, inside a DeviceRender on the same stream. A GPU
@@ -61,11 +71,11 @@ private:
 // next render makes them again) and throws OFX::Exception::Suite with
 // kOfxStatErrMemory when memory ran out, kOfxStatFailed otherwise.
 
-/// Reports a GPU failure to the user (the log and a message box with the
-/// message of its error code) and fails the render: throws
-/// OFX::Exception::Suite with kOfxStatErrMemory when memory ran out,
-/// kOfxStatFailed otherwise.
-[[noreturn]] void failRender(const CudaMemoryException& e);
+/// Reports a GPU failure on `device` to the user (the log and a message box
+/// with the message of its error code), notes a sticky one (GpuLoss.h) and
+/// fails the render: throws OFX::Exception::Suite with kOfxStatErrMemory when
+/// memory ran out, kOfxStatFailed otherwise.
+[[noreturn]] void failRender(const CudaMemoryException& e, int device);
 
 /// Allocates or updates the pipeline's images and filters for a W × H frame.
 void buffersInitialization(gpu::Stream stream, int width, int height, const TessalineModulesSettings& settings);

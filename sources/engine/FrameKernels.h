@@ -1,5 +1,5 @@
 #pragma once
-// The first and last kernels of every frame, pixel maps (common/GPU/PixelMap.h),
+// The first and last kernels of every frame, pixel maps (common/GPU/Kernel/PixelMap.h),
 // one instance per camera encoding and region choice (decided once per frame
 // on the host):
 // - k_initModule decodes the host's source (camera encoding) into the ACEScct

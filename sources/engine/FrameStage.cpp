@@ -1,7 +1,7 @@
 #include "engine/FrameStage.h"
 
+#include "common/GPU/Kernel/PixelMap.h"
 #include "common/GPU/Launch.h"
-#include "common/GPU/PixelMap.h"
 #include "engine/FrameKernels.h"
 
 namespace PAVO {

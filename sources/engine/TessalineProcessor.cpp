@@ -4,6 +4,7 @@
 #include "common/GPU/Runtime.h"
 #include "engine/CpuRenderer.h"
 #include "engine/DevicePipeline.h"
+#include "engine/GpuLoss.h"
 #include "engine/ModuleList.h"
 #include "utils/PluginLog.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -95,8 +97,11 @@ public:
         : image_(image), bounds_(bounds), rows_(std::forward<RowsArguments>(rowsArguments)...) {
         const int width = bounds.x2 - bounds.x1, height = bounds.y2 - bounds.y1;
         const OfxRectI& own = image.bounds();
+        // Kernels read and write whole float4 pixels, which a GPU accesses only
+        // at multiples of their alignment (16 bytes): other images are copied.
+        const bool aligned = reinterpret_cast<uintptr_t>(image.data()) % alignof(float4) == 0;
         const bool packed = own.x1 == bounds.x1 && own.x2 == bounds.x2 && own.y1 == bounds.y1 && own.y2 == bounds.y2 &&
-                            image.rowBytes() == width * kBytesPerPixel;
+                            image.rowBytes() == width * kBytesPerPixel && aligned;
         if (packed) {
             pixels_ = static_cast<float4*>(image.data());
             return;
@@ -180,17 +185,28 @@ void TessalineProcessor::processImagesCUDA() {
     const OfxRectI& bounds = srcImg_->bounds();
     const int width = bounds.x2 - bounds.x1, height = bounds.y2 - bounds.y1;
     const auto stream = static_cast<gpu::Stream>(cudaStream_);
+    int device = 0;
+    TESSALINE_CHECK_GPU(gpu::streamDevice(stream, device));
+    if (gpuLost(device)) {
+        // The CUDA path's images are host memory here: the CPU renderer draws them.
+        if constexpr (gpu::kDeviceInHostMemory) return processImagesCPU();
+        throw OFX::Exception::Suite(kOfxStatFailed, "The GPU failed earlier in this session: restart the application.");
+    }
     try {
-        const DeviceRender render(stream);
+        DeviceRender render(stream);
         PackedFrame<DeviceRows> source(*srcImg_, bounds, true, stream);
         PackedFrame<DeviceRows> destination(*dstImg_, bounds, false, stream);
         buffersInitialization(stream, width, height, settings_);
         runFrame(stream, width, height, settings_, source.pixels(), destination.pixels());
         destination.copyOut(renderWindow_);
+        // A render without a stream has its work done here, where a kernel
+        // that faulted fails it.
+        render.finish();
     } catch (const CudaMemoryException& e) {
         // The pipeline's steps report their own failures; these are the
-        // render's around them (the stream, the host images' copies).
-        failRender(e);
+        // render's around them (the stream, the host images' copies, the
+        // work's end).
+        failRender(e, device);
     }
 }
 

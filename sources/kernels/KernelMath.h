@@ -7,7 +7,7 @@
 //   comparisons, select(), splat() and the functions here;
 // - the marker for constant tables read by host and device code.
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 #include <cstdint>
 #if !defined(__CUDA_ARCH__)

@@ -1,5 +1,6 @@
 #include "plugin/PluginFactory_Tessaline_v13.h"
 
+#include "common/GPU/Runtime.h"
 #include "engine/CpuRenderer.h"
 #include "engine/DevicePipeline.h"
 #include "engine/ErrorBox.h"
@@ -29,12 +30,6 @@ namespace PAVO {
 
 namespace {
 constexpr const char* kProductLabel = "Tessaline 1.3.1";
-
-#ifdef TESSALINE_GPU_BACKEND_CUDA
-constexpr bool kRunsOnRealCuda = true;
-#else
-constexpr bool kRunsOnRealCuda = false;
-#endif
 
 /// Gives the FilmLight process property set back to the host on every path.
 class ProcessPropertiesLease {
@@ -171,11 +166,12 @@ void PluginFactory_Tessaline_v13::describe(OFX::ImageEffectDescriptor& desc) {
     p.setInt(kOfxImageEffectPropTemporalClipAccess, 0);
     p.setInt(kOfxImageEffectPluginPropFieldRenderTwiceAlways, 0);
     p.setInt(kOfxImageEffectPropSupportsMultipleClipPARs, 0);
-    // A CPU build runs its kernels in host memory, so it offers the CUDA path
-    // only to a host that hands it host memory (one that runs our CPU runtime).
+    // A build whose device works in host memory (the CPU runtime, the emulated
+    // CUDA device) offers the CUDA path only to a host that hands it host
+    // memory (one that runs our CPU runtime).
     // Without a GPU that runs the kernels, hosts render on the CPU path, where
     // the CPU renderer draws the frames.
-    if ((kRunsOnRealCuda || OFX::hostSuites().description.cudaOnCpuRuntime) && gpuRuns_) {
+    if ((!gpu::kDeviceInHostMemory || OFX::hostSuites().description.cudaOnCpuRuntime) && gpuRuns_) {
         p.setStringIfKnown(kOfxImageEffectPropCudaRenderSupported, "true");
         p.setStringIfKnown(kOfxImageEffectPropCudaStreamSupported, "true");
     }

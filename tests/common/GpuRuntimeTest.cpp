@@ -1,11 +1,12 @@
 // GPU images, launches and errors on the CPU runtime.
 
 #include "common/GPU/CPU/CpuRuntime.h"
-#include "common/GPU/CopyKernels.h"
 #include "common/GPU/DeviceWork.h"
 #include "common/GPU/GpuErrors.h"
+#include "common/GPU/Hosted/Testing.h"
+#include "common/GPU/Kernel/CopyKernels.h"
+#include "common/GPU/Kernel/PixelMap.h"
 #include "common/GPU/Launch.h"
-#include "common/GPU/PixelMap.h"
 #include "common/GPU/TexSurf.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
@@ -33,34 +35,30 @@ void fillTracer(const TexSurf& image) {
             surface.write(x, y, make_float4(float(x), float(y), float(x + 10 * y), 1.f));
 }
 
-TEST(TexSurf, TexelCentresReadExactlyAndEdgesClamp) {
+TEST(TexSurf, TexelsReadExactlyAndEdgesClamp) {
     TexSurf image(0, 5, 3, 4);
     fillTracer(image);
     const auto texture = image.texture<float4>();
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) {
-            const float4 v = texture.sample((x + 0.5f) / 5, (y + 0.5f) / 3);
-            EXPECT_EQ(v.z, float(x + 10 * y)) << x << "," << y;
-        }
-    // Beyond the edge: the edge pixel. Halfway between two texels: their mean.
-    EXPECT_EQ(texture.sample(-1.f, -1.f).z, 0.f);
-    EXPECT_EQ(texture.sample(2.f, 2.f).z, float(4 + 10 * 2));
-    EXPECT_FLOAT_EQ(texture.sample(1.0f / 5, 0.5f / 3).x, 0.5f);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(texture.texel(x, y).z, float(x + 10 * y)) << x << "," << y;
+    // Beyond the edge: the edge pixel.
+    EXPECT_EQ(texture.texel(-1, -1).z, 0.f);
+    EXPECT_EQ(texture.texel(9, 2).z, float(4 + 10 * 2));
     EXPECT_EQ(texture.texel(-3, 7).z, float(0 + 10 * 2));
 }
 
 TEST(TexSurf, ReallocationReplacesTheMemory) {
-    const size_t before = PAVO::gpu::cpu::usedBytes();
+    const size_t before = PAVO::gpu::testing::usedBytes();
     TexSurf image(0, 64, 32, 4);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes() - before, 64u * 32 * 4 * sizeof(float));
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes() - before, 64u * 32 * 4 * sizeof(float));
     image.allocate(0, 16, 8, 1);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes() - before, 16u * 8 * sizeof(float));
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes() - before, 16u * 8 * sizeof(float));
     image.free();
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before);
 }
 
 TEST(TexSurf, ExhaustedMemoryThrowsWithTheUserMessage) {
-    PAVO::gpu::cpu::failNextAllocations(1);
+    PAVO::gpu::testing::failNextAllocations(1);
     try {
         TexSurf image(0, 8, 8, 4);
         FAIL() << "no exception";
@@ -178,7 +176,7 @@ TEST(Launch, GridsAGpuRefusesFailWithItsErrorAndRunNothing) {
 
 TEST(Launch, AFailedLaunchIsLoggedAndThrownWithItsCode) {
     std::vector<std::atomic<int>> runs(1);
-    PAVO::gpu::cpu::failNextLaunches(1, PAVO::gpu::kErrorLaunchOutOfResources);
+    PAVO::gpu::testing::failNextLaunches(1, PAVO::gpu::kErrorLaunchOutOfResources);
     try {
         PAVO::gpu::launch2D(nullptr, 1, 1, k_countRuns{1, runs.data()});
         FAIL() << "no exception";
@@ -224,8 +222,8 @@ protected:
     /// Made for the test and destroyed at its end.
     PAVO::gpu::Stream newStream() {
         PAVO::gpu::Stream stream = nullptr;
-        EXPECT_EQ(PAVO::gpu::cpu::createStream(stream), PAVO::gpu::kSuccess);
-        streams_.emplace_back(stream, &PAVO::gpu::cpu::destroyStream);
+        EXPECT_EQ(PAVO::gpu::testing::createStream(stream), PAVO::gpu::kSuccess);
+        streams_.emplace_back(stream, &PAVO::gpu::testing::destroyStream);
         return stream;
     }
 
@@ -271,7 +269,7 @@ TEST_F(AsyncRuntime, ALaunchReturnsBeforeItRunsAndAStreamRunsInOrder) {
     for (int n = 0; n < 3; ++n) PAVO::gpu::cpu::enqueue(stream, ran.item(n));
     EXPECT_EQ(runs[0].load(), 0);
     gate.open();
-    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(stream), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::streamSynchronize(stream), PAVO::gpu::kSuccess);
     EXPECT_EQ(runs[0].load(), 1);
     EXPECT_EQ(ran.order, (std::vector<int>{0, 1, 2}));
 }
@@ -294,7 +292,7 @@ TEST_F(AsyncRuntime, AStreamMadeToWaitOnAnEventRunsItsLaterWorkAfterTheEventsWor
     EXPECT_EQ(PAVO::gpu::lastError(), PAVO::gpu::kSuccess); // not ready is no error
     gate.open();
     EXPECT_EQ(PAVO::gpu::eventSynchronize(event), PAVO::gpu::kSuccess);
-    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(second), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::streamSynchronize(second), PAVO::gpu::kSuccess);
     EXPECT_EQ(ran.order, (std::vector<int>{1, 2}));
     PAVO::gpu::destroyEvent(event);
     PAVO::gpu::destroyEvent(unrecorded);
@@ -309,27 +307,27 @@ TEST_F(AsyncRuntime, TheDefaultStreamWaitsForTheOtherStreamsAndTheyWaitForIt) {
     PAVO::gpu::cpu::enqueue(nullptr, ran.item(2));
     PAVO::gpu::cpu::enqueue(second, ran.item(3));
     gate.open();
-    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(second), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::streamSynchronize(second), PAVO::gpu::kSuccess);
     EXPECT_EQ(ran.order, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(AsyncRuntime, MemoryFreedInStreamOrderIsFreedWhenTheStreamReachesTheFree) {
     const PAVO::gpu::Stream stream = newStream();
-    const size_t before = PAVO::gpu::cpu::usedBytes();
+    const size_t before = PAVO::gpu::testing::usedBytes();
     void* buffer = nullptr;
     ASSERT_EQ(PAVO::gpu::mallocAsync(&buffer, 4096, stream), PAVO::gpu::kSuccess);
     Gate gate;
     gate.queueOn(stream);
     ASSERT_EQ(PAVO::gpu::freeAsync(buffer, stream), PAVO::gpu::kSuccess);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before + 4096);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before + 4096);
     gate.open();
-    EXPECT_EQ(PAVO::gpu::cpu::streamSynchronize(stream), PAVO::gpu::kSuccess);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+    EXPECT_EQ(PAVO::gpu::testing::streamSynchronize(stream), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before);
 }
 
 TEST_F(AsyncRuntime, DestroyingAStreamLetsItsWorkFinish) {
     PAVO::gpu::Stream stream = nullptr;
-    ASSERT_EQ(PAVO::gpu::cpu::createStream(stream), PAVO::gpu::kSuccess);
+    ASSERT_EQ(PAVO::gpu::testing::createStream(stream), PAVO::gpu::kSuccess);
     Gate gate;
     gate.queueOn(stream);
     RunOrder ran;
@@ -338,7 +336,7 @@ TEST_F(AsyncRuntime, DestroyingAStreamLetsItsWorkFinish) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         gate.open();
     });
-    EXPECT_EQ(PAVO::gpu::cpu::destroyStream(stream), PAVO::gpu::kSuccess);
+    EXPECT_EQ(PAVO::gpu::testing::destroyStream(stream), PAVO::gpu::kSuccess);
     opener.join();
     EXPECT_EQ(ran.order, (std::vector<int>{1}));
     EXPECT_EQ(PAVO::gpu::cpu::enqueue(stream, ran.item(2)), PAVO::gpu::kErrorInvalidResourceHandle);
@@ -347,7 +345,7 @@ TEST_F(AsyncRuntime, DestroyingAStreamLetsItsWorkFinish) {
 
 TEST_F(AsyncRuntime, ImagesReleasedWhileWorkIsQueuedAreFreedOnceItIsDone) {
     const PAVO::gpu::Stream stream = newStream();
-    const size_t before = PAVO::gpu::cpu::usedBytes();
+    const size_t before = PAVO::gpu::testing::usedBytes();
     const size_t bytes = TexSurf::bytesFor(32, 32, 4);
     Gate gate;
     PAVO::gpu::beginWork(0, stream);
@@ -357,19 +355,45 @@ TEST_F(AsyncRuntime, ImagesReleasedWhileWorkIsQueuedAreFreedOnceItIsDone) {
     PAVO::gpu::endWork(0, stream);
     auto between = std::make_unique<TexSurf>(0, 32, 32, 4);
     between.reset(); // released between renders: kept until the last one's work is done
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before + 2 * bytes);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before + 2 * bytes);
     PAVO::gpu::beginWork(0, stream); // the gate is closed: nothing is done yet
     PAVO::gpu::endWork(0, stream);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before + 2 * bytes);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before + 2 * bytes);
     gate.open();
     PAVO::gpu::finishWork(0);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before);
     TexSurf idle(0, 32, 32, 4);
     idle.free(); // no work queued: freed at once
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), before);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), before);
 }
 
 #if defined(TESSALINE_STRICT_GPU)
+TEST(StrictRuntime, NewImagesHoldNaN) {
+    // As a fresh CUDA array holds no defined values: a read of what nothing wrote shows.
+    const TexSurf image(0, 3, 2, 4);
+    const auto texture = image.texture<float4>();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_TRUE(std::isnan(texture.texel(x, y).x)) << x << "," << y;
+}
+
+/// Writes 1 through the surface, then reads the same pixel through the texture.
+struct k_writeThenRead {
+    PAVO::gpu::Texture<float> texture;
+    PAVO::gpu::Surface<float> surface;
+
+    TESSALINE_DEVICE void operator()(int x, int y) const {
+        surface.write(x, y, 1.f);
+        (void)texture.texel(x, y);
+    }
+};
+
+TEST(StrictRuntimeDeathTest, ALaunchThatReadsThroughATextureWhatItWroteStops) {
+    // A GPU's texture may still give the value from before the launch.
+    const TexSurf image(0, 4, 2, 1);
+    EXPECT_DEATH(PAVO::gpu::launch2D(nullptr, 4, 2, k_writeThenRead{image.texture<float>(), image.surface<float>()}),
+                 "read through its texture at \\(0, 0\\) after the same launch wrote it");
+}
+
 TEST(StrictRuntimeDeathTest, AnAccessOutsideAnImageStopsWithItsCoordinates) {
     const TexSurf image(0, 5, 3, 1);
     const auto surface = image.surface<float>();

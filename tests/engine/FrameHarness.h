@@ -2,7 +2,7 @@
 // A frame for running the input and output stages on the CPU runtime: the
 // host's source and destination buffers and the working image.
 
-#include "common/GPU/CPU/CpuRuntime.h"
+#include "common/GPU/Hosted/Testing.h"
 #include "common/GPU/TexSurf.h"
 #include "engine/FrameStage.h"
 
@@ -37,11 +37,11 @@ struct Frame {
     /// The stages, done when they return.
     void init(const PAVO::TessalineModulesSettings& settings, const PAVO::RoiParams& roi = {}) {
         PAVO::launchInputStage(nullptr, host(), work, settings.colorManagement, region(settings, roi), false);
-        PAVO::gpu::cpu::streamSynchronize(nullptr);
+        PAVO::gpu::testing::streamSynchronize(nullptr);
     }
     void out(const PAVO::TessalineModulesSettings& settings, const PAVO::RoiParams& roi = {}) {
         PAVO::launchOutputStage(nullptr, host(), work, settings.colorManagement, region(settings, roi));
-        PAVO::gpu::cpu::streamSynchronize(nullptr);
+        PAVO::gpu::testing::streamSynchronize(nullptr);
     }
 
 private:

@@ -3,7 +3,9 @@
 
 #include "TextureChainFixture.h"
 
+#if !defined(TESSALINE_GPU_BACKEND_CUDA)
 #include "common/GPU/CPU/CpuRuntime.h"
+#endif
 
 namespace {
 
@@ -21,16 +23,19 @@ protected:
 };
 
 TEST_F(GrainChainTest, AFrameGetsTheSameGrainInAnyOrderOnAnyThreadCount) {
-    const unsigned threads = PAVO::gpu::cpu::threadCount();
     const ofxhost::ImageBuffer five = grainAt(5);
     const ofxhost::ImageBuffer two = grainAt(2);
     EXPECT_FALSE(same(two, five));
     EXPECT_TRUE(same(grainAt(5), five));
+#if !defined(TESSALINE_GPU_BACKEND_CUDA)
+    // The CPU runtime's rows on any number of threads.
+    const unsigned threads = PAVO::gpu::cpu::threadCount();
     for (const unsigned count : {1u, 2u}) {
         PAVO::gpu::cpu::setThreadCount(count);
         EXPECT_TRUE(same(grainAt(5), five)) << count << " threads";
     }
     PAVO::gpu::cpu::setThreadCount(threads);
+#endif
 }
 
 TEST_F(GrainChainTest, TimeStepHoldsTheGrainOverItsRun) {

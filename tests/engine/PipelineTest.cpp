@@ -5,7 +5,8 @@
 
 #include "plugin/PluginFixture.h"
 
-#include "common/GPU/CPU/CpuRuntime.h"
+#include "common/GPU/Hosted/Testing.h"
+#include "common/GPU/Runtime.h"
 
 #include <ofx/ofxFilmLight.h>
 
@@ -21,7 +22,7 @@ protected:
     ofxhost::Instance* instance = nullptr;
 
     void start(bool filmLight) {
-        PAVO::gpu::cpu::setMemoryTotal(size_t{64} << 30);
+        PAVO::gpu::testing::setMemoryTotal(size_t{64} << 30);
         ofxhost::HostOptions options;
         options.filmLight = filmLight;
         host = std::make_unique<ofxhost::Host>(options);
@@ -32,7 +33,7 @@ protected:
     }
     void TearDown() override {
         if (host) host.reset();
-        PAVO::gpu::cpu::setReportedMemory(std::nullopt);
+        PAVO::gpu::testing::setReportedMemory(std::nullopt);
     }
 
     /// Renders a width × height tracer on the CUDA path; asks for the FilmLight
@@ -45,7 +46,7 @@ protected:
         return instance->render(request).status;
     }
 
-    static size_t held() { return PAVO::gpu::cpu::usedBytes(); }
+    static size_t held() { return PAVO::gpu::testing::usedBytes(); }
 
     size_t count(const std::string& line) const {
         const std::string log = logText(host && host->options().filmLight ? "_ws" : "");
@@ -118,19 +119,21 @@ TEST_F(PipelineTest, MemoryPressureIsReportedAtNewHighsAndOnRelief) {
          {Frame{21000, "GPU memory pressure: 21000MB / 24576MB"},
           Frame{21500, "GPU memory pressure: 21500MB / 24576MB"}, Frame{21200, nullptr},
           Frame{20000, "GPU memory relieved. New memory footprint: 20000MB / 24576MB"}, Frame{20000, nullptr}}) {
-        PAVO::gpu::cpu::setReportedMemory(std::make_pair((totalMB - f.usedMB) << 20, totalMB << 20));
+        PAVO::gpu::testing::setReportedMemory(std::make_pair((totalMB - f.usedMB) << 20, totalMB << 20));
         const size_t before = count("GPU memory");
         ASSERT_EQ(render(32, 16), kOfxStatOK);
         EXPECT_EQ(count("GPU memory"), before + (f.line ? 1 : 0)) << f.usedMB;
         if (f.line) {
-            EXPECT_EQ(count(std::string("[info] ") + f.line + " (GPU Tessaline CPU runtime #0)\n"), 1u) << f.line;
+            PAVO::gpu::DeviceProperties device;
+            ASSERT_EQ(PAVO::gpu::deviceProperties(0, device), PAVO::gpu::kSuccess);
+            EXPECT_EQ(count(std::string("[info] ") + f.line + " (GPU " + device.name + " #0)\n"), 1u) << f.line;
         }
     }
 }
 
 TEST_F(PipelineTest, ExhaustedGpuMemoryFailsTheFrameAndTheNextOneTriesAgain) {
     start(false);
-    PAVO::gpu::cpu::failNextAllocations(1);
+    PAVO::gpu::testing::failNextAllocations(1);
     EXPECT_EQ(render(64, 32), kOfxStatErrMemory);
     EXPECT_EQ(held(), 0u);
     EXPECT_EQ(count("[error] TESSALINE: Tessaline - GPU Memory Error\n"), 1u);

@@ -8,8 +8,9 @@
 
 #include "plugin/PluginFixture.h"
 
-#include "common/GPU/CPU/CpuRuntime.h"
+#include "common/GPU/Hosted/Testing.h"
 #include "common/GPU/Runtime.h"
+#include "support/GpuPaths.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,7 +24,7 @@ extern "C" OfxPlugin* OfxGetPlugin(int nth);
 
 namespace {
 
-namespace cpu = PAVO::gpu::cpu;
+namespace device = PAVO::gpu::testing;
 using Settings = std::vector<std::pair<std::string, ofxhost::ParamValue>>;
 
 const Settings kSoftGrain{{"diffusion_enabled", true}, {"grain_enabled", true}, {"grain_grainSeed", 11}};
@@ -33,19 +34,19 @@ const Settings kGlowAndDetail{{"halation_enabled", true},
                               {"grain_enabled", true},
                               {"grain_grainSize", 0.7}};
 
-/// A stream of the CPU runtime; destroyed once its work is done.
+/// A stream of the runtime; destroyed once its work is done.
 class Stream {
 public:
-    Stream() { EXPECT_EQ(cpu::createStream(handle_), PAVO::gpu::kSuccess); }
-    ~Stream() { cpu::destroyStream(handle_); }
+    Stream() { EXPECT_EQ(device::createStream(handle_), PAVO::gpu::kSuccess); }
+    ~Stream() { device::destroyStream(handle_); }
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
     void* handle() const { return handle_; }
-    void synchronize() const { EXPECT_EQ(cpu::streamSynchronize(handle_), PAVO::gpu::kSuccess); }
+    void synchronize() const { EXPECT_EQ(device::streamSynchronize(handle_), PAVO::gpu::kSuccess); }
 
 private:
-    void* handle_ = nullptr;
+    PAVO::gpu::Stream handle_ = nullptr;
 };
 
 /// A picture with gradients, colour and a few highlights, alpha 1.
@@ -77,9 +78,11 @@ protected:
     void SetUp() override { start(); }
     void TearDown() override {
         host.reset();
-        cpu::failNextLaunches(0, PAVO::gpu::kSuccess);
-        cpu::refuseKernelImages(false);
-        cpu::setDeviceCount(1);
+        device::failNextLaunches(0, PAVO::gpu::kSuccess);
+        device::faultNextKernels(0, PAVO::gpu::kSuccess);
+        device::resetDevice();
+        device::refuseKernelImages(false);
+        device::setDeviceCount(1);
         PAVO::gpu::setDevice(0);
     }
 
@@ -198,20 +201,20 @@ TEST_F(RenderStreamsTest, ARenderWithoutAStreamHasFinishedWhenItReturns) {
 }
 
 TEST_F(RenderStreamsTest, TheCallersCurrentDeviceIsRestored) {
-    cpu::setDeviceCount(2);
-    void* onFirstDevice = nullptr;
+    device::setDeviceCount(2);
+    PAVO::gpu::Stream onFirstDevice = nullptr;
     ASSERT_EQ(PAVO::gpu::setDevice(0), PAVO::gpu::kSuccess);
-    ASSERT_EQ(cpu::createStream(onFirstDevice), PAVO::gpu::kSuccess);
+    ASSERT_EQ(device::createStream(onFirstDevice), PAVO::gpu::kSuccess);
     ASSERT_EQ(PAVO::gpu::setDevice(1), PAVO::gpu::kSuccess);
     ofxhost::Instance& instance = instanceWith(kSoftGrain, picture(64, 32));
     for (int frame = 0; frame < 2; ++frame) {
         const ofxhost::ImageBuffer out = renderOn(instance, onFirstDevice);
-        EXPECT_EQ(cpu::streamSynchronize(onFirstDevice), PAVO::gpu::kSuccess);
+        EXPECT_EQ(device::streamSynchronize(onFirstDevice), PAVO::gpu::kSuccess);
         int current = -1;
         EXPECT_EQ(PAVO::gpu::getDevice(current), PAVO::gpu::kSuccess);
         EXPECT_EQ(current, 1) << "after frame " << frame;
     }
-    EXPECT_EQ(cpu::destroyStream(onFirstDevice), PAVO::gpu::kSuccess);
+    EXPECT_EQ(device::destroyStream(onFirstDevice), PAVO::gpu::kSuccess);
 }
 
 TEST_F(RenderStreamsTest, AFailedLaunchFailsTheRenderWithTheMessageOfItsError) {
@@ -227,7 +230,7 @@ TEST_F(RenderStreamsTest, AFailedLaunchFailsTheRenderWithTheMessageOfItsError) {
                           Case{2, kOfxStatErrMemory, "Not enough GPU memory to process this image."}}) {
         const size_t boxes = count("[error] TESSALINE: Tessaline - GPU Memory Error\n");
         const size_t messages = count(c.message);
-        cpu::failNextLaunches(1, c.code);
+        device::failNextLaunches(1, c.code);
         ofxhost::RenderRequest request;
         request.path = ofxhost::RenderPath::Cuda;
         EXPECT_EQ(instance.render(request).status, c.status) << c.code;
@@ -264,12 +267,28 @@ TEST_F(RenderStreamsTest, HostImagesWithPaddedRowsAndOtherBoundsRenderAsOnTheCpu
     };
     const ofxhost::ImageBuffer onCpu = renderPath(ofxhost::RenderPath::Cpu);
     const ofxhost::ImageBuffer onCuda = renderPath(ofxhost::RenderPath::Cuda);
-    EXPECT_TRUE(samePixels(onCuda, onCpu));
+    EXPECT_TRUE(testsupport::likeTheCpuPath(onCuda, onCpu));
     // The rows' padding is left as the host made it.
     for (int y = 0; y < kHeight; ++y) {
         const auto* padding = reinterpret_cast<const unsigned char*>(onCuda.pixel(kWidth - 1, y) + 4);
         for (size_t i = 0; i < outputLayout.rowPadding; ++i) ASSERT_EQ(padding[i], 0) << "row " << y;
     }
+}
+
+TEST_F(RenderStreamsTest, HostImagesWhosePixelsAreNotAlignedForFloat4RenderAsOnTheCpuPath) {
+    // A GPU reads and writes whole float4 pixels only at multiples of 16 bytes:
+    // such images go through packed copies.
+    const ofxhost::ImageLayout unaligned{{0, 0}, 0, 4};
+    const auto renderPath = [&](ofxhost::RenderPath path) {
+        ofxhost::Instance& instance = instanceWith(kGlowAndDetail, picture(48, 24, unaligned));
+        instance.setOutputLayout(48, 24, unaligned);
+        ofxhost::RenderRequest request;
+        request.path = path;
+        EXPECT_EQ(instance.render(request).status, kOfxStatOK);
+        return instance.takeOutputImage();
+    };
+    const ofxhost::ImageBuffer onCpu = renderPath(ofxhost::RenderPath::Cpu);
+    EXPECT_TRUE(testsupport::likeTheCpuPath(renderPath(ofxhost::RenderPath::Cuda), onCpu));
 }
 
 TEST_F(RenderStreamsTest, APreviewLargerThanThePipelinesImagesFitsThem) {
@@ -288,16 +307,47 @@ TEST_F(RenderStreamsTest, APreviewLargerThanThePipelinesImagesFitsThem) {
 TEST_F(RenderStreamsTest, WithoutAGpuThatRunsTheKernelsFramesRenderOnTheCpu) {
     const ofxhost::ImageBuffer onGpu = renderOn(instanceWith(kGlowAndDetail, picture(64, 32)), nullptr);
     host.reset();
-    cpu::refuseKernelImages(true);
+    device::refuseKernelImages(true);
     start();
-    EXPECT_EQ(count("[warning] GPU #0 Tessaline CPU runtime (compute capability 0.0) cannot run this build's kernels: "
-                    "frames render on the CPU.\n"),
+    PAVO::gpu::DeviceProperties refusing;
+    ASSERT_EQ(PAVO::gpu::deviceProperties(0, refusing), PAVO::gpu::kSuccess);
+    EXPECT_EQ(count("[warning] GPU #0 " + refusing.name + " (compute capability " + std::to_string(refusing.major) +
+                    "." + std::to_string(refusing.minor) +
+                    ") cannot run this build's kernels: frames render on the CPU.\n"),
               1u);
     ofxhost::Instance& instance = instanceWith(kGlowAndDetail, picture(64, 32));
     const ofxhost::RenderResult result = instance.render();
     EXPECT_EQ(result.status, kOfxStatOK);
     EXPECT_EQ(result.path, ofxhost::RenderPath::Cpu);
-    EXPECT_TRUE(samePixels(instance.outputImage(), onGpu));
+    EXPECT_TRUE(testsupport::likeTheCpuPath(onGpu, instance.outputImage()));
 }
+
+#if defined(TESSALINE_GPU_EMULATED)
+TEST_F(RenderStreamsTest, AKernelThatFaultsFailsItsFrameAndLaterFramesRenderOnTheCpuRenderer) {
+    ofxhost::Instance& instance = instanceWith(kGlowAndDetail, picture(64, 32));
+    ofxhost::RenderRequest onCpu;
+    onCpu.path = ofxhost::RenderPath::Cpu;
+    ASSERT_EQ(instance.render(onCpu).status, kOfxStatOK);
+    const ofxhost::ImageBuffer cpuFrame = instance.takeOutputImage();
+
+    // The fault shows at the render's next call or, at the latest, when it
+    // waits for its work, and fails it.
+    device::faultNextKernels(1, PAVO::gpu::kErrorIllegalAddress);
+    ofxhost::RenderRequest onGpu;
+    onGpu.path = ofxhost::RenderPath::Cuda;
+    EXPECT_EQ(instance.render(onGpu).status, kOfxStatFailed);
+    // The log line and the message.
+    EXPECT_EQ(count("CUDA Error: an illegal memory access was encountered in "), 2u);
+    // The device keeps its error: later frames on the CUDA path come from the
+    // CPU renderer, with one log line for all of them.
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(instance.render(onGpu).status, kOfxStatOK) << frame;
+        EXPECT_TRUE(samePixels(instance.takeOutputImage(), cpuFrame)) << frame;
+    }
+    EXPECT_EQ(count("[error] GPU #0 failed for good (an illegal memory access was encountered): frames render on the "
+                    "CPU from now on.\n"),
+              1u);
+}
+#endif
 
 } // namespace

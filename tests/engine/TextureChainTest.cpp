@@ -3,6 +3,8 @@
 
 #include "TextureChainFixture.h"
 
+#include "support/GpuPaths.h"
+
 #include <cmath>
 #include <limits>
 
@@ -36,7 +38,7 @@ TEST_F(TextureChainTest, CpuRendersEqualGpuRenders) {
                                  kEqualizer, Settings{{"grain_enabled", true}},
                                  Settings{{"globalSettings_roiEnabled", true}, {"globalSettings_roi", 7}}}) {
         const ofxhost::ImageBuffer gpu = render(look);
-        EXPECT_TRUE(same(render({}, frame(), cpu), gpu)) << look.front().first;
+        EXPECT_TRUE(testsupport::likeTheCpuPath(gpu, render({}, frame(), cpu))) << look.front().first;
     }
 }
 

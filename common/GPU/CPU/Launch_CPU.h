@@ -6,8 +6,9 @@
 // written branch-free vectorise across the pixels of a row.
 
 #include "common/GPU/CPU/CpuRuntime.h"
-#include "common/GPU/Device.h"
-#include "common/GPU/PixelMap.h"
+#include "common/GPU/Hosted/DeviceState.h"
+#include "common/GPU/Kernel/Device.h"
+#include "common/GPU/Kernel/PixelMap.h"
 #include "common/GPU/Runtime.h"
 
 #include <array>
@@ -158,8 +159,8 @@ void runRows(const PixelMap<Map, Output, First, Second>& kernel, int width, int 
 /// it was queued, and it runs in order with the stream's other work.
 template <class Work>
 void runWork(Stream stream, Work&& work) {
-    if (const int failure = cpu::detail::takeLaunchFailure(); failure != kSuccess) {
-        cpu::detail::record(failure);
+    if (const int failure = hosted::takeLaunchFailure(); failure != kSuccess) {
+        hosted::record(failure);
         return;
     }
     cpu::enqueue(stream, std::forward<Work>(work));
@@ -170,7 +171,7 @@ void runWork(Stream stream, Work&& work) {
 template <class Kernel>
 void runGrid(Stream stream, int width, int height, const Kernel& kernel) {
     if (height > cpu::kMaxLaunchRows) {
-        cpu::detail::record(kErrorInvalidConfiguration);
+        hosted::record(kErrorInvalidConfiguration);
         return;
     }
     runWork(stream, [kernel, width, height] {

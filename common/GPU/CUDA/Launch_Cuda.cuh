@@ -5,7 +5,7 @@
 // largest block it is launched with (__launch_bounds__), so that the compiler
 // keeps its registers within what such a block may use.
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 #include <utility>
 
@@ -22,11 +22,17 @@ __global__ void __launch_bounds__(kBlockThreads) runKernel2D(Kernel kernel, int 
     if (x < width && y < height) kernel(x, y);
 }
 
+// nvcc's launch; a runtime that runs the kernels itself (the emulated device
+// of the tests) brings its own.
+#if !defined(TESSALINE_KERNEL_LAUNCH)
+#define TESSALINE_KERNEL_LAUNCH(kernel, grid, block, sharedBytes, stream) kernel<<<grid, block, sharedBytes, stream>>>
+#endif
+
 /// Launches `kernel` with the given geometry and dynamic shared memory on `stream`.
 template <class... Parameters, class... Arguments>
 void launchKernel(void (*kernel)(Parameters...), dim3 grid, dim3 block, size_t sharedBytes, Stream stream,
                   Arguments&&... arguments) {
-    kernel<<<grid, block, sharedBytes, stream>>>(std::forward<Arguments>(arguments)...);
+    TESSALINE_KERNEL_LAUNCH(kernel, grid, block, sharedBytes, stream)(std::forward<Arguments>(arguments)...);
 }
 
 template <class Kernel>

@@ -33,8 +33,8 @@ void TexSurf::allocate(int device, int width, int height, int channels) {
     cudaTextureDesc sampling{};
     sampling.addressMode[0] = cudaAddressModeClamp;
     sampling.addressMode[1] = cudaAddressModeClamp;
-    // Kernels filter in float themselves (gpu::Texture::sample): the texture
-    // unit only fetches whole texels.
+    // Kernels read whole texels (gpu::Texture::texel) and weigh them in float
+    // themselves where they interpolate: the texture unit only fetches.
     sampling.filterMode = cudaFilterModePoint;
     sampling.readMode = cudaReadModeElementType;
     sampling.normalizedCoords = 0;

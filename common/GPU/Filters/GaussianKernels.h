@@ -5,7 +5,7 @@
 // half-resolution steps of large blurs and the Sobel edges the grain stage
 // blurs.
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 #include <math.h>
 
@@ -40,15 +40,38 @@ TESSALINE_HD float gaussianTailWeight(float sigma, int offset) {
     return 0.5f * erfcf(static_cast<float>(offset) / (sigma * 1.41421356f));
 }
 
+/// The tap weights of a blur, computed once per blur: weights(i) =
+/// gaussianWeight(norm, σ, i) for i = 0..radius, launched over radius + 1 × 1.
+struct k_gaussianWeights {
+    gpu::PackedImage<float> weights;
+    float sigma;
+
+    TESSALINE_DEVICE void operator()(int i, int) const {
+        weights.write(i, 0, gaussianWeight(gaussianNorm(sigma), sigma, i));
+    }
+};
+
+/// sum + sample × w with one rounding per channel, as CUDA's fused
+/// multiply-add gives it: the far taps are summed so on every back end, so
+/// that no compiler's choice to fuse or not changes them.
+TESSALINE_HD float fusedAdd(float sum, float sample, float w) { return fmaf(sample, w, sum); }
+TESSALINE_HD float2 fusedAdd(const float2& sum, const float2& sample, float w) {
+    return make_float2(fmaf(sample.x, w, sum.x), fmaf(sample.y, w, sum.y));
+}
+TESSALINE_HD float4 fusedAdd(const float4& sum, const float4& sample, float w) {
+    return make_float4(fmaf(sample.x, w, sum.x), fmaf(sample.y, w, sum.y), fmaf(sample.z, w, sum.z),
+                       fmaf(sample.w, w, sum.w));
+}
+
 /// One tap beyond the first tile. Inside the line the sample counts with its
-/// Gaussian weight; beyond the line's end the sample (the edge pixel, since
-/// reads clamp) takes the whole remaining tail instead and that side of the
-/// kernel is finished. Returns whether the side goes on.
+/// Gaussian weight, weights[offset]; beyond the line's end the sample (the
+/// edge pixel, since reads clamp) takes the whole remaining tail instead and
+/// that side of the kernel is finished. Returns whether the side goes on.
 template <class T>
-TESSALINE_HD bool addFarTap(int offset, bool inside, const T& sample, float sigma, float norm, T& sum,
+TESSALINE_HD bool addFarTap(int offset, bool inside, const T& sample, float sigma, const float* weights, T& sum,
                             float& weightSum) {
-    const float w = inside ? gaussianWeight(norm, sigma, offset) : gaussianTailWeight(sigma, offset);
-    sum = sum + sample * w;
+    const float w = inside ? weights[offset] : gaussianTailWeight(sigma, offset);
+    sum = fusedAdd(sum, sample, w);
     weightSum += w;
     return inside;
 }

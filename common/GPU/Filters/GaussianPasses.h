@@ -11,6 +11,9 @@
 #include "common/GPU/Filters/GaussianKernels.h"
 #include "common/GPU/TexSurf.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace PAVO {
 
 /// Blurs the width × height pixels `read` gives along x into `intermediate`
@@ -19,7 +22,9 @@ namespace PAVO {
 /// Σ w_i with w_i = gaussianWeight(i) for |i| ≤ taps.nearReach() (reads clamp
 /// to the edge) and addFarTap beyond; four channels blur red, green and blue and
 /// give 1 / Σ w_i as the fourth (gaussianResult). The second pass reads nothing
-/// that `read` reads, so `write` may write the image `read` reads.
+/// that `read` reads, so `write` may write the image `read` reads. The tap
+/// weights are computed once per blur. An image wider or taller than
+/// kMaxGaussianLines throws (requireGaussianGrid).
 template <class T, class Read, class Write>
 void runGaussianPasses(gpu::Stream stream, const Read& read, const TexSurf& intermediate, const Write& write,
                        const GaussianTaps& taps);
@@ -33,6 +38,19 @@ void runHalfResDown(gpu::Stream stream, const Read& read, const gpu::Surface<T>&
 /// k_halfResUp makes it, handed to `write` once.
 template <class T, class Write>
 void runHalfResUp(gpu::Stream stream, const gpu::Texture<T>& source, const Write& write);
+
+/// The most lines a pass takes: a GPU launches a block row per line, and at
+/// most 65535 rows of blocks.
+inline constexpr int kMaxGaussianLines = 65535;
+
+/// Throws std::length_error, before anything is launched, for an image whose
+/// passes a GPU cannot launch: more than kMaxGaussianLines rows or columns.
+inline void requireGaussianGrid(int width, int height) {
+    if (width > kMaxGaussianLines || height > kMaxGaussianLines)
+        throw std::length_error("a Gaussian blur of " + std::to_string(width) + "x" + std::to_string(height) +
+                                " pixels: its passes take at most " + std::to_string(kMaxGaussianLines) +
+                                " rows and columns");
+}
 
 } // namespace PAVO
 

@@ -1,8 +1,8 @@
 // The line loop of the Gaussian passes on the CPU runtime (see
-// GaussianPasses_CPU.h), one body built for each CPU variant with the widest
+// GaussianLines_CPU.h), one body built for each CPU variant with the widest
 // vectors that keep its sums in registers, chosen when the library loads.
 
-#include "common/GPU/Filters/GaussianPasses_CPU.h"
+#include "common/GPU/Filters/GaussianLines_CPU.h"
 
 namespace PAVO::gaussian_cpu {
 

@@ -6,7 +6,7 @@
 // an output column (row) are the same for every row (column), so each axis
 // gets a table of them first and the passes only read it.
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 #include <math.h>
 

@@ -33,6 +33,9 @@ struct ImageLayout {
     OfxPointI origin{0, 0};
     /// Bytes after the pixels of each row.
     std::size_t rowPadding = 0;
+    /// Bytes in front of the first pixel in the image's memory: with one that is
+    /// not a multiple of 16, pixels that a GPU could not read as float4.
+    std::size_t dataOffset = 0;
 };
 
 /// An image in host memory, bottom row first as OpenFX counts them (row y
@@ -51,8 +54,8 @@ public:
     /// The image's bounds in OpenFX coordinates.
     OfxRectI bounds() const;
     std::size_t rowBytes() const { return rowBytes_; }
-    std::byte* data() { return bytes_.data(); }
-    const std::byte* data() const { return bytes_.data(); }
+    std::byte* data() { return bytes_.data() + layout_.dataOffset; }
+    const std::byte* data() const { return bytes_.data() + layout_.dataOffset; }
 
     /// The first component of pixel (x, y) of a float image, counted from its
     /// first pixel whatever its origin; throws HostError for another depth or a

@@ -3,7 +3,7 @@
 // host from the conform block, and the picture rectangle inside the bars that
 // the input and output kernels read.
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 #include "modules/globalSettings/GlobalSettings.h"
 
 namespace PAVO {

@@ -6,7 +6,7 @@
 // read, and the two steps are the writes of the two blurs, so that the blurs
 // are the stage's only passes over the frame.
 
-#include "common/GPU/PixelMap.h"
+#include "common/GPU/Kernel/PixelMap.h"
 #include "kernels/HighlightBoost.h"
 
 namespace PAVO {

@@ -6,7 +6,7 @@
 #include "common/GPU/Filters/GaussianFilter.h"
 #include "common/GPU/Filters/GaussianFilterApply.h"
 #include "common/GPU/Filters/GaussianPasses.h"
-#include "common/GPU/PixelMap.h"
+#include "common/GPU/Kernel/PixelMap.h"
 
 #include <gtest/gtest.h>
 

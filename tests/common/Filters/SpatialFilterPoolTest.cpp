@@ -6,6 +6,7 @@
 #include "common/GPU/Filters/GaussianFilter.h"
 #include "common/GPU/Filters/LanczosFilter.h"
 #include "common/GPU/GpuErrors.h"
+#include "common/GPU/Hosted/Testing.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST(SpatialFilterPool, ASetMadeWithoutReducedImagesGainsThemWhenAsked) {
 
 TEST(SpatialFilterPool, ResizingAndPurgingLeavesOnlyTheNewSize) {
     SpatialFilterPool pool(0);
-    const size_t before = PAVO::gpu::cpu::usedBytes();
+    const size_t before = PAVO::gpu::testing::usedBytes();
     GaussianFilter colour(0, pool, 40, 30, 5.f, 4), mask(0, pool, 40, 30, 2.f, 1);
     LanczosFilter resample(0, pool, 40, 30, make_float2(2.f, 2.f), 4);
     for (GaussianFilter* f : {&colour, &mask}) f->resize(pool, 21, 13);
@@ -112,7 +113,7 @@ TEST(SpatialFilterPool, ResizingAndPurgingLeavesOnlyTheNewSize) {
     }
     // The Lanczos filter's weight tables: 7 taps (scale 2, radius 3) per column and per row.
     held += PAVO::TexSurf::bytesFor(7, 21, 1) + PAVO::TexSurf::bytesFor(7, 13, 1);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes() - before, held);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes() - before, held);
 }
 
 TEST(SpatialFilterPool, PurgeKeepsHeldSetsAndPurgeIfDirtyWaitsForAMark) {
@@ -134,27 +135,27 @@ TEST(SpatialFilterPool, ExhaustedMemoryLeavesThePoolAsItWas) {
     SpatialFilterPool pool(0);
     const BufferSetKey held{32, 16, ChannelFormat::F4};
     const auto set = pool.acquire(held, false);
-    const size_t used = PAVO::gpu::cpu::usedBytes();
+    const size_t used = PAVO::gpu::testing::usedBytes();
 
     // A new set whose main image cannot be made: nothing enters the pool.
-    PAVO::gpu::cpu::failNextAllocations(1);
+    PAVO::gpu::testing::failNextAllocations(1);
     EXPECT_THROW(pool.acquire({64, 64, ChannelFormat::F4}, true), PAVO::CudaMemoryException);
     EXPECT_EQ(pool.setCount(), 1u);
     EXPECT_EQ(pool.totalBytes(), held.bytes());
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), used);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), used);
 
     // Reduced images that run out part-way: the held set keeps only its main image.
     // Room for images 0..2 (16×8, 8×4, 4×2 float4) but not image 3.
-    PAVO::gpu::cpu::setMemoryTotal(used + (16 * 8 + 8 * 4 + 4 * 2) * 16 + 8);
+    PAVO::gpu::testing::setMemoryTotal(used + (16 * 8 + 8 * 4 + 4 * 2) * 16 + 8);
     EXPECT_THROW(pool.acquire(held, true), PAVO::CudaMemoryException);
-    PAVO::gpu::cpu::setMemoryTotal(size_t{8} << 30);
+    PAVO::gpu::testing::setMemoryTotal(size_t{8} << 30);
     EXPECT_FALSE(set->hasDownsample());
     EXPECT_EQ(set->downsampleImage(0), nullptr);
-    EXPECT_EQ(PAVO::gpu::cpu::usedBytes(), used);
+    EXPECT_EQ(PAVO::gpu::testing::usedBytes(), used);
 
     // The pool's lock was released on the way out: it works on.
     EXPECT_TRUE(pool.acquire(held, true)->hasDownsample());
-    PAVO::gpu::cpu::failNextAllocations(1);
+    PAVO::gpu::testing::failNextAllocations(1);
     EXPECT_THROW(GaussianFilter(0, pool, 10, 10, 1.f, 1), PAVO::CudaMemoryException);
     EXPECT_EQ(pool.setCount(), 1u);
 }

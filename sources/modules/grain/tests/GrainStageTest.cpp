@@ -7,6 +7,7 @@
 #include "modules/StageHarness.h"
 
 #include "common/GPU/CPU/CpuRuntime.h"
+#include "common/GPU/Hosted/Testing.h"
 #include "modules/grain/GrainStage.h"
 
 #include <bit>
@@ -703,12 +704,12 @@ TEST(GrainStage, MakesItsGridOnlyOnceGrainRuns) {
     GrainSettings off = grain();
     off.enabled = false, off.size = 0.5f;
     StageHarness harness(40, 30);
-    const size_t before = PAVO::gpu::cpu::usedBytes();
+    const size_t before = PAVO::gpu::testing::usedBytes();
     PAVO::GrainStage stage;
     const PAVO::StageSetup setup{0, harness.pool, 40, 30, 1.f};
     stage.allocate(setup, off);
     EXPECT_EQ(stage.grid().width, 0);
-    EXPECT_LT(PAVO::gpu::cpu::usedBytes() - before, size_t{40 * 30 * 4 * 2});
+    EXPECT_LT(PAVO::gpu::testing::usedBytes() - before, size_t{40 * 30 * 4 * 2});
     GrainSettings on = off;
     on.enabled = true;
     stage.prepare(setup, on);
@@ -717,7 +718,7 @@ TEST(GrainStage, MakesItsGridOnlyOnceGrainRuns) {
     stage.giveBack(harness.pool);
     harness.pool.purge();
     EXPECT_EQ(stage.grid().width, 0);
-    EXPECT_LT(PAVO::gpu::cpu::usedBytes() - before, size_t{40 * 30 * 4 * 2});
+    EXPECT_LT(PAVO::gpu::testing::usedBytes() - before, size_t{40 * 30 * 4 * 2});
 }
 
 TEST(GrainStage, BlendZeroReturnsTheInput) {

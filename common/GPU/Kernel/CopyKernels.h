@@ -2,7 +2,7 @@
 // The copy kernels: a host buffer passed through, a surface cleared, and a
 // texture copied to a surface.
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 namespace PAVO {
 

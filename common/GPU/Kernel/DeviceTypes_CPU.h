@@ -2,7 +2,8 @@
 // The CPU runtime's device types: images live in host memory and kernels are
 // plain inline functions run over rows by the runtime's thread pool. Strict
 // builds (Debug and sanitizer builds) check every image access against the
-// image's size, where a GPU would fault.
+// image's size, where a GPU would fault, and stop a launch that reads through
+// a texture what it wrote through the surface, which a GPU may not see.
 
 #include <cstddef>
 #include <math.h>
@@ -41,6 +42,16 @@ TESSALINE_HD size_t pixelIndex(int x, int y, int width, [[maybe_unused]] int hei
 #endif
     return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
 }
+
+#if defined(TESSALINE_STRICT_GPU)
+/// Strict builds: a launch wrote pixel `index` of the GPU image whose pixels
+/// start at `pixels` through its surface.
+void noteSurfaceWrite(const void* pixels, size_t index);
+/// Strict builds: stops the process when a launch reads through a texture a
+/// pixel it wrote through the surface: a GPU's texture may still give the
+/// value from before the launch.
+void checkTextureRead(const void* pixels, size_t index, int x, int y);
+#endif
 } // namespace detail
 
 namespace detail {
@@ -67,7 +78,11 @@ TESSALINE_HD void storeAt(T* pixels, size_t index, const T& value) {
 
 template <class T>
 TESSALINE_HD T fetchTexel(TextureHandle<T> image, int x, int y, int width, int height) {
-    return image[detail::pixelIndex(x, y, width, height)];
+    const size_t index = detail::pixelIndex(x, y, width, height);
+#if defined(TESSALINE_STRICT_GPU)
+    detail::checkTextureRead(image, index, x, y);
+#endif
+    return image[index];
 }
 template <class T>
 TESSALINE_HD T loadPixel(SurfaceHandle<T> image, int x, int y, int width, int height) {
@@ -75,7 +90,11 @@ TESSALINE_HD T loadPixel(SurfaceHandle<T> image, int x, int y, int width, int he
 }
 template <class T>
 TESSALINE_HD void storePixel(SurfaceHandle<T> image, int x, int y, int width, int height, const T& value) {
-    storeAt(image, detail::pixelIndex(x, y, width, height), value);
+    const size_t index = detail::pixelIndex(x, y, width, height);
+#if defined(TESSALINE_STRICT_GPU)
+    detail::noteSurfaceWrite(image, index);
+#endif
+    storeAt(image, index, value);
 }
 
 } // namespace PAVO::gpu

@@ -9,7 +9,7 @@
 // loads and stores (left to itself, the compiler stores such a map's results a
 // float at a time).
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 
 #include <type_traits>
 
