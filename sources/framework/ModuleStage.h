@@ -5,7 +5,7 @@
 // sees only its own block of the render settings; the engine binds it to that
 // block (see engine/RenderStage.h).
 
-#include "common/GPU/Device.h"
+#include "common/GPU/Kernel/Device.h"
 #include "common/GPU/Filters/GaussianFilter.h"
 #include "common/GPU/TexSurf.h"
 

@@ -30,7 +30,8 @@ TEST(OutputLayoutTest, FollowsTheSourceAsFarAsTheFileTypeAllows) {
         {"a.exr", halfRgb, {}, {3, SampleType::Half, 16}},
         {"a.EXR", byteGrey, {}, {3, SampleType::Float, 32}},
         {"a.exr", floatRgba, SampleType::Half, {4, SampleType::Half, 16}},
-        {"a.tif", halfRgb, {}, {3, SampleType::Half, 16}},
+        // The image library writes half samples into a TIFF file as float: the file holds float.
+        {"a.tif", halfRgb, {}, {3, SampleType::Float, 32}},
         {"a.tiff", byteGrey, {}, {3, SampleType::Uint8, 8}},
         {"a.tif", tenBitRgb, {}, {3, SampleType::Uint16, 16}},
         {"a.tif", floatRgba, SampleType::Uint16, {4, SampleType::Uint16, 16}},
@@ -48,7 +49,8 @@ TEST(OutputLayoutTest, FollowsTheSourceAsFarAsTheFileTypeAllows) {
 TEST(OutputLayoutTest, RefusesWhatTheFileTypeCannotHold) {
     const std::vector<std::pair<const char*, std::optional<SampleType>>> cases = {
         {"a.exr", SampleType::Uint16}, {"a.png", SampleType::Half}, {"a.png", SampleType::Float},
-        {"a.dpx", SampleType::Half},   {"a.jpg", std::nullopt},     {"a", std::nullopt},
+        {"a.dpx", SampleType::Half},   {"a.tif", SampleType::Half}, {"a.jpg", std::nullopt},
+        {"a", std::nullopt},
     };
     for (const auto& [path, requested] : cases)
         EXPECT_THROW(render::outputLayout(path, {}, requested), render::UsageError) << path;
