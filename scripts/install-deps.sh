@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build git pkg-config clang-format
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           libopenimageio-dev
+          # tessaline-render's colour-managed renders through a studio's config
+          libopencolorio-dev
           # preset files are read with expat, linked statically
           libexpat1-dev
           # the preset reader's fuzz target (scripts/fuzz-presets.sh): clang and its libFuzzer runtime

@@ -244,6 +244,18 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             options.renderScale = parseNumber(argument, args.valueOf(argument));
             if (options.renderScale <= 0.0 || options.renderScale > 1.0)
                 throw UsageError("--render-scale must lie in (0, 1]");
+        } else if (argument == "--ocio") {
+            options.ocio = args.valueOf(argument);
+        } else if (argument == "--colorspace") {
+            options.colorspace = args.valueOf(argument);
+        } else if (argument == "--output-colorspace") {
+            options.outputColorspace = args.valueOf(argument);
+        } else if (argument == "--display") {
+            options.display = args.valueOf(argument);
+        } else if (argument == "--view") {
+            options.view = args.valueOf(argument);
+        } else if (argument == "--list-colorspaces") {
+            options.listColorspaces = true;
         } else if (argument == "--skip-existing") {
             options.skipExisting = true;
         } else if (argument == "--thumbnail") {
@@ -263,6 +275,13 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
     if (options.vramBytes && !options.host().filmLight)
         throw UsageError("--vram needs --host-profile filmlight (it is a FilmLight host action)");
     if (options.json && !options.info) throw UsageError("--json goes with --info (--describe writes JSON of its own)");
+    if (options.outputColorspace && (options.display || options.view))
+        throw UsageError("--output-colorspace and --display/--view do not go together: the output is one or the other");
+    if (options.display.has_value() != options.view.has_value()) throw UsageError("--display and --view go together");
+    if (options.listColorspaces) {
+        if (!positional.empty()) throw UsageError("--list-colorspaces takes no input or output");
+        return options;
+    }
     if (options.info) {
         requireInfoArguments(given, positional);
         options.input = positional[0];
@@ -354,6 +373,16 @@ Looks
   older version: convert it first), and an export it cannot write stop the run with
   status 1 before anything is rendered. Its questions are answered no, so that an
   unattended run agrees to nothing it was not told to do.
+
+Colour-managed pipelines (OpenColorIO)
+  --ocio FILE           render through this colour-management config (default: $OCIO's);
+                        the host converts the input to the colour space the effect
+                        prefers, tells the effect so, and converts the output back
+  --colorspace NAME     the input's colour space in the config (default: the name its
+                        file states, when the config knows it)
+  --output-colorspace NAME   the output's colour space (default: the input's)
+  --display NAME --view NAME the output through a display and view of the config
+  --list-colorspaces    list the config's colour spaces (names and aliases)
 
 Rendering
   --time T              render time of a single frame (default 0)

@@ -86,6 +86,16 @@ struct Options {
     std::optional<SampleType> format;
     /// --skip-existing: frames whose files are complete already are kept, the rest rendered.
     bool skipExisting = false;
+    /// --ocio FILE: the colour-management config (else $OCIO's).
+    std::optional<std::string> ocio;
+    /// --colorspace NAME: the input's colour space in the config.
+    std::optional<std::string> colorspace;
+    /// --output-colorspace NAME, or --display NAME --view NAME: the output's.
+    std::optional<std::string> outputColorspace;
+    std::optional<std::string> display;
+    std::optional<std::string> view;
+    /// --list-colorspaces: list the config's colour spaces instead of rendering.
+    bool listColorspaces = false;
     double renderScale = 1.0;
     bool thumbnail = false;
     std::optional<double> vramBytes;

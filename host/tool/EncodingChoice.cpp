@@ -27,7 +27,8 @@ std::optional<EncodingChoice> chooseEncoding(const ofxhost::Instance& instance, 
     if (std::any_of(options.sets.begin(), options.sets.end(), set))
         return EncodingChoice{currentLabel(instance, *param), EncodingSource::CommandLine, ""};
     const std::optional<FileEncoding> stated = file.empty() ? std::nullopt : statedEncoding(file);
-    if (stated && !stated->label.empty()) return EncodingChoice{stated->label, EncodingSource::File, stated->statement};
+    if (stated && !stated->label.empty())
+        return EncodingChoice{stated->label, EncodingSource::File, stated->statement, stated->ap0};
     return EncodingChoice{currentLabel(instance, *param), EncodingSource::Parameter, stated ? stated->statement : ""};
 }
 

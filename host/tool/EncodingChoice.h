@@ -31,6 +31,8 @@ struct EncodingChoice {
     EncodingSource source = EncodingSource::Parameter;
     /// What the file states, as messages quote it; empty when it states nothing.
     std::string statement;
+    /// The file holds ACES2065-1, which the host turns into ACEScg (`label`) and back.
+    bool ap0 = false;
 };
 
 /// The encoding a render of `file` (an image file, or empty for the built-in

@@ -333,9 +333,45 @@ void requirePngName(const std::filesystem::path& path) {
     if (lowerExtension(path) != ".png") throw UsageError("the before/after picture is a PNG, not " + path.string());
 }
 
-PendingFile writeImage(const std::filesystem::path& path, const ImageBuffer& image, const FileLayout& layout) {
+std::size_t samplesOutside(const ImageBuffer& image, const FileLayout& layout) {
+    if (layout.type == SampleType::Float) return 0;
+    const bool integer = layout.type != SampleType::Half;
+    constexpr float kLargestHalf = 65504.0f;
+    std::size_t outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const float* pixel = image.pixel(x, y);
+            for (int c = 0; c < layout.channels; ++c) {
+                const float v = pixel[c];
+                outside += integer ? !(v >= 0.0f && v <= 1.0f) : !(std::abs(v) <= kLargestHalf);
+            }
+        }
+    return outside;
+}
+
+namespace {
+/// States `colour` in the header of a file of type `extension`.
+void stateColour(OIIO::ImageSpec& spec, const std::string& extension, const ColourTag& colour) {
+    if (colour.name.empty()) return;
+    spec.attribute("oiio:ColorSpace", colour.name);
+    if (extension == ".exr") {
+        spec.attribute("colorInteropID", colour.name);
+        if (colour.chromaticities)
+            spec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), colour.chromaticities->data());
+    } else if (extension == ".dpx" || extension == ".tif" || extension == ".tiff") {
+        spec.attribute("ImageDescription", colour.name);
+    }
+    if (extension == ".dpx" && !colour.dpxTransfer.empty()) spec.attribute("dpx:Transfer", colour.dpxTransfer);
+    if (extension == ".dpx" && !colour.dpxColorimetric.empty())
+        spec.attribute("dpx:Colorimetric", colour.dpxColorimetric);
+}
+} // namespace
+
+PendingFile writeImage(const std::filesystem::path& path, const ImageBuffer& image, const FileLayout& layout,
+                       const ColourTag& colour) {
     if (image.format() != ofxhost::PixelFormat{}) throw HostError("only RGBA float images can be written");
     OIIO::ImageSpec spec(image.width(), image.height(), layout.channels, typeDesc(layout.type));
+    stateColour(spec, lowerExtension(path), colour);
     if (layout.bits != bitsOf(layout.type)) spec.attribute("oiio:BitsPerSample", layout.bits);
     spec.attribute("oiio:UnassociatedAlpha", 1);
     // No time of writing (OpenImageIO stamps EXR and TIFF files with it unless
@@ -374,7 +410,8 @@ PendingFile writeBeforeAfter(const std::filesystem::path& path, const ImageBuffe
     };
     paste(before, 0);
     paste(after, before.width());
-    const OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::UINT8);
+    OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::UINT8);
+    spec.attribute("oiio:ColorSpace", "sRGB");
     return writePixels(path, spec, OIIO::TypeDesc::UINT8, pixels.data(), 3, static_cast<OIIO::stride_t>(width) * 3);
 }
 

@@ -5,6 +5,7 @@
 
 #include <ofxhost/ImageBuffer.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 
@@ -60,16 +61,39 @@ FileLayout outputLayout(const std::filesystem::path& path, const FileLayout& sou
 /// Throws UsageError unless `path` names a PNG file.
 void requirePngName(const std::filesystem::path& path);
 
+/// What a written file states about its pixels' colour, so that a second pass
+/// reads it as the first did.
+struct ColourTag {
+    /// The colour-space name; empty: the file states nothing.
+    std::string name;
+    /// The primaries and white (x, y of red, green, blue, white): EXR files state them.
+    std::optional<std::array<float, 8>> chromaticities;
+    /// A DPX file's transfer and colorimetric characteristics (OpenImageIO's
+    /// names); empty: DPX has no code for them.
+    std::string dpxTransfer;
+    std::string dpxColorimetric;
+};
+
+/// How many samples of an RGBA float image a file of `layout` cannot hold as
+/// they are: outside 0 to 1 (NaN among them) for integer samples, beyond the
+/// largest half for half samples, none for float.
+std::size_t samplesOutside(const ofxhost::ImageBuffer& image, const FileLayout& layout);
+
 /// Writes an RGBA float image (OpenFX row order) in `layout` to a temporary file
 /// beside `path`, making the folder when it is missing; EXR files are PIZ
-/// compressed. Every byte is checked on its way to the disk, through the final
-/// flush and close. Throws ofxhost::HostError naming the file when that fails;
-/// the temporary is then gone.
-PendingFile writeImage(const std::filesystem::path& path, const ofxhost::ImageBuffer& image, const FileLayout& layout);
+/// compressed. The file states `colour`: its name in every file type (an EXR
+/// file's "colorInteropID" and chromaticities, the image description of DPX
+/// and TIFF files, with a DPX file's transfer and colorimetric codes, OpenImageIO's
+/// colour space in PNG files). Every byte is checked on its way to the disk,
+/// through the final flush and close. Throws ofxhost::HostError naming the
+/// file when that fails; the temporary is then gone.
+PendingFile writeImage(const std::filesystem::path& path, const ofxhost::ImageBuffer& image, const FileLayout& layout,
+                       const ColourTag& colour = {});
 
 /// Writes an 8-bit RGB PNG with `before` on the left and `after` on the right
-/// (values clamped to 0..1) to a temporary file beside `path`; UsageError unless
-/// `path` names a PNG, ofxhost::HostError when writing fails.
+/// (values clamped to 0..1, stated as sRGB: the pictures are display values) to
+/// a temporary file beside `path`; UsageError unless `path` names a PNG,
+/// ofxhost::HostError when writing fails.
 PendingFile writeBeforeAfter(const std::filesystem::path& path, const ofxhost::ImageBuffer& before,
                              const ofxhost::ImageBuffer& after);
 

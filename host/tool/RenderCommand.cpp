@@ -1,6 +1,9 @@
 #include "RenderCommand.h"
 
+#include "ColourConfig.h"
+#include "ColourRoute.h"
 #include "CommandLine.h"
+#include "DisplayPicture.h"
 #include "EncodingChoice.h"
 #include "ImageFiles.h"
 #include "LookPresets.h"
@@ -251,21 +254,28 @@ void prepareLook(ofxhost::Instance& instance, BatchDialogs& dialogs, const Optio
 
 /// Renders the input as the encoding its file states, unless the command line
 /// sets one (or the plug-in has no such choice), and says which on `err`: one
-/// line, a note unless --quiet, a warning when the effect has no such encoding.
-void takeFileEncoding(ofxhost::Instance& instance, const Options& options, const std::string& file, std::ostream& err) {
+/// line, a note unless --quiet (also when the file states nothing), a warning
+/// when the effect has no such encoding. Returns the choice.
+std::optional<EncodingChoice> takeFileEncoding(ofxhost::Instance& instance, const Options& options,
+                                               const std::string& file, std::ostream& err) {
     const std::optional<EncodingChoice> choice = chooseEncoding(instance, options, file);
-    if (!choice || choice->source == EncodingSource::CommandLine || choice->statement.empty()) return;
+    if (!choice || choice->source == EncodingSource::CommandLine) return choice;
     const std::string choose = " (--set " + std::string(kEncodingParam) + "=... chooses another)\n";
     if (choice->source == EncodingSource::Parameter) {
-        err << "tessaline-render: " << file << ": " << choice->statement << ", which no " << kEncodingParam
-            << " option is: rendered as \"" << choice->label << "\"" << choose;
-        return;
+        if (choice->statement.empty() && !options.quiet)
+            err << "tessaline-render: " << file << ": no colour space stated: taking \"" << choice->label
+                << "\" (the parameter's value)" << choose;
+        else if (!choice->statement.empty())
+            err << "tessaline-render: " << file << ": " << choice->statement << ", which no " << kEncodingParam
+                << " option is: rendered as \"" << choice->label << "\"" << choose;
+        return choice;
     }
     requireOk(instance.setParam(kEncodingParam, parseParamText(instance.parameter(kEncodingParam), choice->label)),
               "setting " + std::string(kEncodingParam));
     if (!options.quiet)
         err << "tessaline-render: " << file << ": " << choice->statement << ": rendered as \"" << choice->label << "\""
             << choose;
+    return choice;
 }
 
 constexpr const char* kResolutionParam = "globalSettings_resolution";
@@ -335,6 +345,30 @@ bool frameComplete(const Options& options, const FrameJob& job) {
     } catch (const std::exception&) {
         return false; // unreadable, or the input is missing: rendered (and reported) as any frame
     }
+}
+
+/// The colour-management config of the run: --ocio's, else $OCIO's, else none
+/// (then the options that name its colour spaces are a UsageError).
+std::optional<ColourConfig> colourConfig(const Options& options) {
+    std::optional<ColourConfig> config = ColourConfig::load(options);
+    if (!config && (options.colorspace || options.outputColorspace || options.display || options.listColorspaces))
+        throw UsageError("--colorspace, --output-colorspace, --display, --view and --list-colorspaces name colour "
+                         "spaces of a colour-management config: give one with --ocio FILE or $OCIO");
+    return config;
+}
+
+/// How colour goes through the render of `input` (its first frame): through
+/// the colour-management config when there is one, else the effect's own
+/// encodings, taken from what the file states.
+ColourRoute colourRoute(ofxhost::Instance& instance, const Options& options, const std::string& input,
+                        std::ostream& err) {
+    if (const std::optional<ColourConfig> config = colourConfig(options))
+        return config->route(instance, options, options.chart ? "" : input, err);
+    const std::optional<EncodingChoice> encoding =
+        options.chart ? std::nullopt : takeFileEncoding(instance, options, input, err);
+    // An effect without encodings (a test plug-in) gets its files' values as they are.
+    const int effectEncoding = instance.params().find(kEncodingParam) ? instance.paramAs<int>(kEncodingParam) : -1;
+    return builtInRoute(effectEncoding, encoding && encoding->ap0);
 }
 
 /// A run without INPUT and OUTPUT: the look is exported or listed, nothing rendered.
@@ -407,17 +441,19 @@ private:
     std::optional<LoadedImage> still_;
 };
 
-/// A rendered frame on its way to the writer.
+/// A rendered frame on its way to the writer: the output file's pixels, and
+/// the before/after picture's halves as display values.
 struct RenderedFrame {
     ImageBuffer output;
-    std::optional<ImageBuffer> before;
+    std::optional<std::pair<ImageBuffer, ImageBuffer>> comparison;
     FileLayout sourceLayout;
 };
 
 RenderedFrame renderFrame(ofxhost::Instance& instance, const BatchDialogs& dialogs, const Options& options,
-                          const FrameJob& job, LoadedImage source, std::ostream* report) {
+                          const ColourRoute& colour, const FrameJob& job, LoadedImage source, std::ostream* report) {
     // A reduced render gets the picture at its own size, as from a host's proxy.
     if (options.renderScale < 1.0) source.image = ofxhost::areaReduced(source.image, options.renderScale);
+    if (colour.toEffect) colour.toEffect(source.image);
     instance.setSourceImage(std::move(source.image));
 
     ofxhost::RenderRequest request;
@@ -443,17 +479,38 @@ RenderedFrame renderFrame(ofxhost::Instance& instance, const BatchDialogs& dialo
     // effect does for sizes it cannot render), with an error message.
     if (dialogs.errorCount() != errorsBefore)
         throw HostError(frame + "the plug-in refused it (see its message above); nothing was written for it");
-    return {std::move(output), std::move(before), source.layout};
+    // Both halves of the before/after picture come from the effect's encoding
+    // through one display transform (an effect without encodings: as they are).
+    std::optional<std::pair<ImageBuffer, ImageBuffer>> comparison;
+    if (before && colour.effectEncoding >= 0)
+        comparison.emplace(displayPicture(*before, colour.effectEncoding),
+                           displayPicture(output, colour.effectEncoding));
+    else if (before)
+        comparison.emplace(std::move(*before), output);
+    if (colour.fromEffect) colour.fromEffect(output);
+    return {std::move(output), std::move(comparison), source.layout};
 }
 
-/// Writes a frame's files under temporary names and renames them once all are complete.
-void writeFrame(const Options& options, const FrameJob& job, const RenderedFrame& frame) {
+/// Writes a frame's files, stating `colour`, under temporary names and renames
+/// them once all are complete. Returns how many samples the file type clipped.
+std::size_t writeFrame(const Options& options, const ColourTag& colour, const FrameJob& job,
+                       const RenderedFrame& frame) {
     const FileLayout layout = outputLayout(job.output, frame.sourceLayout, options.format);
-    PendingFile written = writeImage(job.output, frame.output, layout);
+    PendingFile written = writeImage(job.output, frame.output, layout, colour);
     std::optional<PendingFile> comparison;
-    if (job.beforeAfter) comparison.emplace(writeBeforeAfter(*job.beforeAfter, *frame.before, frame.output));
+    if (job.beforeAfter)
+        comparison.emplace(writeBeforeAfter(*job.beforeAfter, frame.comparison->first, frame.comparison->second));
     written.commit();
     if (comparison) comparison->commit();
+    return samplesOutside(frame.output, layout);
+}
+
+/// Says once, at the end of a run, how many samples the output files clipped.
+void reportClipped(std::size_t clipped, std::ostream& err) {
+    if (clipped > 0)
+        err << "tessaline-render: " << clipped
+            << " output sample(s) lay beyond what the file's samples hold (integer samples 0 to 1, half floats "
+               "65504) and were clipped; float EXR output keeps them\n";
 }
 
 ProgressStyle progressStyle(const Options& options, bool errIsTerminal) {
@@ -477,25 +534,27 @@ int renderFrames(const Options& options, std::ostream& out, std::ostream& err, b
         (options.skipExisting && frameComplete(options, jobs[i]) ? kept : pending).push_back(i);
     FrameSource source(options, pending.size());
     prepareLook(instance, loaded.dialogs, options, out, jobs[0].time);
-    if (!options.chart) takeFileEncoding(instance, options, jobs[0].input, err);
+    const ColourRoute colour = colourRoute(instance, options, jobs[0].input, err);
     takeAutoResolution(instance, options, inputHeight(options, jobs[0]), err);
     noteUnchangedPicture(instance, options, err);
 
     Progress progress(err, progressStyle(options, errIsTerminal), jobs.size());
     for (const std::size_t i : kept) progress.frameKept(jobs[i].frame, jobs[i].output.string());
+    std::size_t clipped = 0;
     // Frame i+1 is read and frame i-1 written while frame i renders.
     runPipeline(
         pending.size(), [&](std::size_t i) { return source.read(jobs[pending[i]]); },
         [&](std::size_t i, LoadedImage input) {
-            return renderFrame(instance, loaded.dialogs, options, jobs[pending[i]], std::move(input),
+            return renderFrame(instance, loaded.dialogs, options, colour, jobs[pending[i]], std::move(input),
                                i == 0 && !options.quiet ? &err : nullptr);
         },
         [&](std::size_t i, RenderedFrame frame) {
             const FrameJob job = jobs[pending[i]];
-            writeFrame(options, job, frame);
+            clipped += writeFrame(options, colour.output, job, frame);
             progress.frameDone(job.frame, job.output.string());
         });
     progress.finish();
+    reportClipped(clipped, err);
 
     if (const std::size_t violations = host.violations().size())
         err << "tessaline-render: the plug-in broke the OpenFX standard " << violations << " time(s) (see above)\n";
@@ -543,6 +602,10 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     }
     for (const std::string& note : options.notes) err << "tessaline-render: " << note << '\n';
     try {
+        if (options.listColorspaces) {
+            colourConfig(options)->list(out);
+            return 0;
+        }
         if (options.info) return info(options, out, err);
         if (options.describe || options.listParams) return describe(options, out, err);
         return options.renders ? renderFrames(options, out, err, errIsTerminal) : lookOnly(options, out, err);

@@ -33,6 +33,9 @@ struct RenderContext {
     bool thumbnailRender = false;
     /// The render scale of the frame's height (1 at full size).
     double renderScale = 1.0;
+    /// The encoding the host states the source is in (OpenFX 1.5 colour
+    /// management), which the render takes whatever the parameter holds; -1: none.
+    int statedEncoding = -1;
 };
 
 } // namespace PAVO

@@ -161,6 +161,7 @@ void TessalineProcessor::gatherSettings(double time, double requiredVram) {
     }
     settings.reducedRender = renderContext_.reducedRender;
     settings.thumbnailRender = renderContext_.thumbnailRender;
+    if (renderContext_.statedEncoding >= 0) settings.colorManagement.cmsChoice = renderContext_.statedEncoding;
     settings.globalSettings.resolutionFactor = frameResolutionFactor(settings.globalSettings, frameScale(settings));
     settings_ = settings;
     // The default stream (null) is a stream too: CUDA being on is what counts.

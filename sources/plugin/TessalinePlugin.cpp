@@ -4,9 +4,11 @@
 #include "engine/ModuleList.h"
 #include "engine/TessalineProcessor.h"
 #include "framework/HostExtensions.h"
+#include "modules/colorManagement/Encodings.h"
 #include "presets/ModulePresets.h"
 #include "utils/PluginLog.h"
 
+#include <ofx/ofxColour.h>
 #include <ofxsupport/Exceptions.h>
 
 #include <stdexcept>
@@ -86,6 +88,22 @@ RenderContext TessalinePlugin::computeRenderContext(const OFX::RenderArguments& 
     return context;
 }
 
+int TessalinePlugin::statedEncoding() {
+    // Hosts without colour management (OpenFX 1.4) have no such property: nothing stated.
+    const std::string stated = sourceClip_->props().getString(kOfxImageClipPropColourspace, 0, "");
+    if (stated.empty()) return -1;
+    const int encoding = encodingNamed(stated);
+    if (stated != announcedColourspace_) {
+        announcedColourspace_ = stated;
+        writeLogLine(encoding >= 0 ? "The host states the source colour space \"" + stated + "\": rendering as \"" +
+                                         kEncodings[encoding].label + "\""
+                                   : "The host states the source colour space \"" + stated +
+                                         "\", none of the effect's encodings: rendering as the parameter says",
+                     kLogInfo, false);
+    }
+    return encoding;
+}
+
 void TessalinePlugin::renderFrame(const OFX::RenderArguments& args) {
     beforeRender();
     TessalineProcessor processor;
@@ -101,12 +119,13 @@ void TessalinePlugin::renderFrame(const OFX::RenderArguments& args) {
                                args.metalEnabled, args.metalCommandQueue);
     processor.setRenderWindow(args.renderWindow);
     processor.setRenderTime(args.time);
-    renderContext_ = computeRenderContext(args);
-    processor.setRenderContext(renderContext_);
     for (const auto& m : modules_) processor.registerModule(m->name(), m.get());
 
     RenderThreadMark renderThread;
     std::lock_guard<std::mutex> lock(renderMutex());
+    renderContext_ = computeRenderContext(args);
+    renderContext_.statedEncoding = statedEncoding();
+    processor.setRenderContext(renderContext_);
     processor.gatherSettings(args.time, vramEstimate_);
     processor.process();
 }

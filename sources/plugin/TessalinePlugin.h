@@ -41,11 +41,17 @@ private:
     /// The presets of `module`, or null when it has none.
     ModulePresets* presetsOf(const BaseModule& module) const;
     RenderContext computeRenderContext(const OFX::RenderArguments& args) const;
+    /// The registry entry of the colour space a colour-managed host states for
+    /// the source clip (logged once when it changes); -1 when it states none
+    /// or one the effect has no encoding for. Called under the render lock.
+    int statedEncoding();
 
     std::vector<std::unique_ptr<BaseModule>> modules_;
     std::vector<std::unique_ptr<ModulePresets>> presets_;
     /// Set while a module's rules run: the changes they make are not ruled on again.
     bool rulesActive_ = false;
+    /// The source colour space the host stated last, as the log told it.
+    std::string announcedColourspace_;
 };
 
 } // namespace PAVO

@@ -59,7 +59,7 @@ TEST_F(RenderFootageTest, TheParameterTableShowsTheNewEntries) {
 
 TEST_F(RenderFootageTest, FilesAreRenderedInTheEncodingTheyState) {
     const std::vector<float> ap1{0.713f, 0.293f, 0.165f, 0.830f, 0.128f, 0.044f, 0.32168f, 0.33767f};
-    const std::vector<float> ap0{0.7347f, 0.2653f, 0.0f, 1.0f, 0.0001f, -0.077f, 0.32168f, 0.33767f};
+    const std::vector<float> p3{0.680f, 0.320f, 0.265f, 0.690f, 0.150f, 0.060f, 0.3127f, 0.3290f};
     struct Case {
         const char* file;
         OIIO::TypeDesc type;
@@ -72,7 +72,7 @@ TEST_F(RenderFootageTest, FilesAreRenderedInTheEncodingTheyState) {
         {"phone.png", OIIO::TypeDesc::UINT8, {}, std::nullopt, kSrgb, "colour space sRGB"},
         {"photo.jpg", OIIO::TypeDesc::UINT8, {}, std::nullopt, kSrgb, "colour space sRGB"},
         {"scan.tif", OIIO::TypeDesc::UINT8, {}, std::nullopt, kSrgb, "an 8-bit TIFF file without a colour space"},
-        {"deep.tif", OIIO::TypeDesc::UINT16, {}, std::nullopt, nullptr, ""},
+        {"deep.tif", OIIO::TypeDesc::UINT16, {}, std::nullopt, nullptr, "no colour space stated: taking"},
         {"video.dpx",
          OIIO::TypeDesc::UINT16,
          {{"oiio:ColorSpace", "Rec709"}},
@@ -82,13 +82,13 @@ TEST_F(RenderFootageTest, FilesAreRenderedInTheEncodingTheyState) {
         {"tagged.tif", OIIO::TypeDesc::UINT16, {{"oiio:ColorSpace", "sRGB"}}, std::nullopt, kSrgb, "colour space sRGB"},
         {"plate.exr", OIIO::TypeDesc::HALF, {}, std::nullopt, kLinearRec709, "linear light"},
         {"cg.exr", OIIO::TypeDesc::HALF, {}, ap1, kAcesCg, "linear light in ACES AP1 primaries"},
-        {"aces.exr",
+        {"p3.exr",
          OIIO::TypeDesc::HALF,
          {},
-         ap0,
+         p3,
          nullptr,
-         "linear light in primaries other than ACES AP1 and Rec.709, which no colorManagement_cmsChoices option is: "
-         "rendered as \"ACES | ACEScct / ACES AP1\""},
+         "linear light in primaries other than ACES AP0, ACES AP1 and Rec.709, which no colorManagement_cmsChoices "
+         "option is: rendered as \"ACES | ACEScct / ACES AP1\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -96,11 +96,7 @@ TEST_F(RenderFootageTest, FilesAreRenderedInTheEncodingTheyState) {
         const std::string out = std::string(c.file) + ".out.exr";
         renderFile(c.file, out);
         const std::string said = err_.str();
-        if (*c.said) {
-            EXPECT_NE(said.find(file(c.file) + ": " + c.said), std::string::npos) << said;
-        } else {
-            EXPECT_EQ(said.find("rendered as"), std::string::npos) << said;
-        }
+        EXPECT_NE(said.find(file(c.file) + ": " + c.said), std::string::npos) << said;
         if (c.encoding) {
             EXPECT_NE(said.find(std::string("rendered as \"") + c.encoding + "\""), std::string::npos) << said;
         }
@@ -114,7 +110,7 @@ TEST_F(RenderFootageTest, FilesAreRenderedInTheEncodingTheyState) {
     // --quiet keeps the note to itself, not the warning.
     renderFile("phone.png", "quiet.exr", {"--quiet"});
     EXPECT_EQ(err_.str(), "");
-    renderFile("aces.exr", "quiet.exr", {"--quiet"});
+    renderFile("p3.exr", "quiet.exr", {"--quiet"});
     EXPECT_NE(err_.str().find("which no colorManagement_cmsChoices option is"), std::string::npos) << err_.str();
 }
 

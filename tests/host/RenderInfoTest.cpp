@@ -240,11 +240,11 @@ TEST_F(RenderInfoBundleTest, SaysWhichEncodingARenderTakesAndWhy) {
          "set",
          "--set colorManagement_cmsChoices"},
         {{file("deep.tif")}, "ACES | ACEScct / ACES AP1", "parameter", parameter + "the input states no encoding"},
+        // ACES2065-1: the host turns it into ACEScg for the effect, and back.
         {{file("aces.exr")},
-         "ACES | ACEScct / ACES AP1",
-         "parameter",
-         parameter + "the file states linear light in primaries other than ACES AP1 and Rec.709, which no "
-                     "colorManagement_cmsChoices option is"},
+         "ACES | ACEScg (linear) / ACES AP1",
+         "file",
+         "the file states linear light in ACES AP0 primaries (ACES2065-1)"},
         {{"builtin:chart:64x36"}, "ACES | ACEScct / ACES AP1", "parameter", parameter + "the input states no encoding"},
     };
     for (const Case& c : cases) {

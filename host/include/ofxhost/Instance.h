@@ -134,6 +134,14 @@ public:
     RenderResult render(const RenderRequest& request = {});
     /// What the plug-in set in the last get-clip-preferences action.
     const PropertyCapture& clipPreferences() const { return clipPreferences_; }
+    /// The colour spaces the plug-in prefers for its source clip, best first,
+    /// as it answers get-clip-preferences now (OpenFX 1.5 colour management);
+    /// empty when it prefers none or the host is older.
+    std::vector<std::string> preferredSourceColourspaces();
+    /// States the colour space of the source clip's images (OpenFX 1.5 colour
+    /// management), as the plug-in named it among its preferences; HostError on
+    /// an older host, which has no such property.
+    void setSourceColourspace(const std::string& name);
     /// FilmLight mode: sends "uk.ltd.filmlight.GetVRAMRequirements" with the request's arguments.
     VramRequirements vramRequirements(const RenderRequest& request = {});
 

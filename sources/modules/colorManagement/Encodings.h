@@ -10,6 +10,7 @@
 #include "kernels/Primaries.h"
 
 #include <iterator>
+#include <string_view>
 
 namespace PAVO {
 
@@ -53,28 +54,42 @@ struct EncodingEntry {
     const char* label; ///< its option of "i/o colorspace"
     Transfer transfer;
     Gamut gamut;
-    /// What an image file's colour-space metadata calls these values
-    /// (OpenImageIO's names, any case); "" when files have no name for them.
-    const char* fileColorSpace;
+    /// The colour-space name of these values: what a file written in them
+    /// states (OpenImageIO's own name where it has one) and what a file or a
+    /// colour-managed host may state (any case).
+    const char* name;
+    /// Other names a file or a host may state for them, "|" between names.
+    const char* aliases;
+    /// The DPX header's transfer and colorimetric characteristics for them
+    /// (OpenImageIO's names); "" where DPX has no code ("User defined").
+    const char* dpxTransfer;
+    const char* dpxColorimetric;
 };
 
 inline constexpr EncodingEntry kEncodings[] = {
-    {"ACES | ACEScct / ACES AP1", Transfer::AcesCct, Gamut::Ap1, ""},
-    {"Resolve | DaVinci Intermediate / DaVinci Wide Gamut", Transfer::DaVinciIntermediate, Gamut::DaVinciWideGamut, ""},
-    {"ARRI | LogC3 / Wide Gamut 3", Transfer::ArriLogC3, Gamut::ArriWideGamut3, ""},
-    {"ARRI | LogC4 / Wide Gamut 4", Transfer::ArriLogC4, Gamut::ArriWideGamut4, ""},
-    {"RED | Log3G10 / REDWideGamutRGB", Transfer::RedLog3G10, Gamut::RedWideGamutRgb, ""},
-    {"SONY | SLog3 / SGamut3.Cine", Transfer::SonySLog3, Gamut::SonySGamut3Cine, ""},
-    {"PANASONIC | V-Log / V-Gamut", Transfer::PanasonicVLog, Gamut::PanasonicVGamut, ""},
-    {"BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB", Transfer::BlackmagicFilmGen5, Gamut::BlackmagicWideGamut,
+    {"ACES | ACEScct / ACES AP1", Transfer::AcesCct, Gamut::Ap1, "ACEScct", "ACES - ACEScct|acescct_ap1", "", ""},
+    {"Resolve | DaVinci Intermediate / DaVinci Wide Gamut", Transfer::DaVinciIntermediate, Gamut::DaVinciWideGamut,
+     "DaVinci Intermediate WideGamut", "", "", ""},
+    {"ARRI | LogC3 / Wide Gamut 3", Transfer::ArriLogC3, Gamut::ArriWideGamut3, "ARRI LogC3 (EI800)",
+     "arri_logc3_ei800", "", ""},
+    {"ARRI | LogC4 / Wide Gamut 4", Transfer::ArriLogC4, Gamut::ArriWideGamut4, "ARRI LogC4", "arri_logc4", "", ""},
+    {"RED | Log3G10 / REDWideGamutRGB", Transfer::RedLog3G10, Gamut::RedWideGamutRgb, "Log3G10 REDWideGamutRGB", "", "",
      ""},
+    {"SONY | SLog3 / SGamut3.Cine", Transfer::SonySLog3, Gamut::SonySGamut3Cine, "S-Log3 S-Gamut3.Cine", "", "", ""},
+    {"PANASONIC | V-Log / V-Gamut", Transfer::PanasonicVLog, Gamut::PanasonicVGamut, "V-Log V-Gamut", "", "", ""},
+    {"BLACKMAGIC | BM Gen.5 Film curve / BM Wide Gamut RGB", Transfer::BlackmagicFilmGen5, Gamut::BlackmagicWideGamut,
+     "BMDFilm WideGamut Gen5", "", "", ""},
     // The footage encodings, appended so that stored choices keep their meaning.
-    {"ACES | ACEScg (linear) / ACES AP1", Transfer::Linear, Gamut::Ap1, "ACEScg"},
-    {"LINEAR | linear / Rec.709 primaries", Transfer::Linear, Gamut::Rec709, "linear"},
-    {"Rec.709 | BT.1886 (2.4 gamma) / Rec.709", Transfer::Bt1886, Gamut::Rec709, "Rec709"},
-    {"sRGB | IEC 61966-2-1 / Rec.709", Transfer::Srgb, Gamut::Rec709, "sRGB"},
-    {"Rec.2100 | PQ (ST 2084) / Rec.2020", Transfer::Pq, Gamut::Rec2020, ""},
-    {"Rec.2100 | HLG / Rec.2020", Transfer::Hlg, Gamut::Rec2020, ""},
+    {"ACES | ACEScg (linear) / ACES AP1", Transfer::Linear, Gamut::Ap1, "ACEScg", "ACES - ACEScg|lin_ap1", "Linear",
+     ""},
+    {"LINEAR | linear / Rec.709 primaries", Transfer::Linear, Gamut::Rec709, "linear",
+     "Linear Rec.709 (sRGB)|lin_rec709|lin_srgb", "Linear", "ITU-R 709-4"},
+    {"Rec.709 | BT.1886 (2.4 gamma) / Rec.709", Transfer::Bt1886, Gamut::Rec709, "Rec709",
+     "Gamma 2.4 Rec.709|Rec.1886 Rec.709 - Display", "ITU-R 709-4", "ITU-R 709-4"},
+    {"sRGB | IEC 61966-2-1 / Rec.709", Transfer::Srgb, Gamut::Rec709, "sRGB", "sRGB - Texture|srgb_tx|sRGB - Display",
+     "", ""},
+    {"Rec.2100 | PQ (ST 2084) / Rec.2020", Transfer::Pq, Gamut::Rec2020, "Rec.2100-PQ", "", "", ""},
+    {"Rec.2100 | HLG / Rec.2020", Transfer::Hlg, Gamut::Rec2020, "Rec.2100-HLG", "", "", ""},
 };
 inline constexpr int kEncodingCount = static_cast<int>(std::size(kEncodings));
 
@@ -82,6 +97,29 @@ inline constexpr int kEncodingCount = static_cast<int>(std::size(kEncodings));
 constexpr int encodingIndex(Transfer transfer, Gamut gamut) {
     for (int i = 0; i < kEncodingCount; ++i)
         if (kEncodings[i].transfer == transfer && kEncodings[i].gamut == gamut) return i;
+    return -1;
+}
+
+/// Whether `a` and `b` are the same name, case aside.
+constexpr bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+/// The entry whose name or one of whose aliases is `name` (case aside); -1 when none is.
+constexpr int encodingNamed(std::string_view name) {
+    for (int i = 0; i < kEncodingCount; ++i) {
+        if (sameName(kEncodings[i].name, name)) return i;
+        for (std::string_view aliases = kEncodings[i].aliases; !aliases.empty();) {
+            const size_t bar = aliases.find('|');
+            if (sameName(aliases.substr(0, bar), name)) return i;
+            aliases = bar == std::string_view::npos ? std::string_view() : aliases.substr(bar + 1);
+        }
+    }
     return -1;
 }
 
