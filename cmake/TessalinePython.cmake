@@ -45,8 +45,9 @@ function(tessaline_python_venv name)
   set(${name}_WHEELS ${wheels} PARENT_SCOPE)
 endfunction()
 
-# tessaline_python_package(NAME PROJECT DIR DIRECTORY VENV SOURCES FILE...)
-#   The target NAME, built by default: a Python virtual environment in VENV with
+# tessaline_python_package(NAME PROJECT DIR DIRECTORY VENV INTERPRETER PYTHON SOURCES FILE...)
+#   The target NAME, built by default: a Python virtual environment in VENV, made
+#   from the interpreter PYTHON (3.9 or later), with
 #   the Python project in DIR (its pyproject.toml) pip-installed, together with
 #   the pinned dependencies it declares. The project's wheel, its dependencies'
 #   and its build backend's are kept in VENV/../wheels, so that an install step
@@ -57,7 +58,13 @@ endfunction()
 #   Sets in the caller's scope NAME_PYTHON, NAME_WHEELS, NAME_PACKAGE (the
 #   project's name) and NAME_VERSION (its version).
 function(tessaline_python_package name)
-  cmake_parse_arguments(ARG "" "PROJECT;DIRECTORY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROJECT;DIRECTORY;INTERPRETER" "SOURCES" ${ARGN})
+  execute_process(COMMAND ${ARG_INTERPRETER} -c "import ensurepip, sys, venv; sys.exit(sys.version_info < (3, 9))"
+                  RESULT_VARIABLE unusable OUTPUT_QUIET ERROR_QUIET)
+  if(unusable)
+    message(FATAL_ERROR "${name} needs ${ARG_INTERPRETER}: Python 3.9 or later with its venv module "
+                        "(Debian: python3-venv)")
+  endif()
   get_filename_component(project ${ARG_PROJECT} ABSOLUTE)
   get_filename_component(wheels ${ARG_DIRECTORY}/../wheels ABSOLUTE)
   set(pyproject ${project}/pyproject.toml)
@@ -78,7 +85,7 @@ function(tessaline_python_package name)
   set(made ${ARG_DIRECTORY}/pyproject.toml)
   add_custom_command(
     OUTPUT ${made}
-    COMMAND ${Python3_EXECUTABLE} -m venv --clear ${ARG_DIRECTORY}
+    COMMAND ${ARG_INTERPRETER} -m venv --clear ${ARG_DIRECTORY}
     COMMAND ${pip} download --dest ${wheels} ${backend}
     COMMAND ${pip} wheel --wheel-dir ${wheels} ${project}
     COMMAND ${pip} install ${offline} ${package}==${version}

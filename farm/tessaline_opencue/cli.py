@@ -9,7 +9,7 @@ import sys
 
 from . import installation
 from .frames import FrameRange
-from .shots import InputError, Shot, check, name_problem, read_shots_file
+from .shots import SHOT_NAME_MAX, InputError, Shot, check, look_arguments, name_problem, read_shots_file
 
 EXAMPLES = """\
 A job has one layer per shot; each layer renders its shot in chunks of frames, a
@@ -21,32 +21,43 @@ examples:
   tessaline-opencue --show demo --shots shots.csv --set grain_enabled=true --submit
 
 shots.csv has a row per shot: shot,input,output,frames[,preset] (relative paths lie in
-its folder; a row's preset applies after the job's --preset options).
+its folder). Each chunk applies the looks first, in order: the job's --preset options and
+its --set options of a preset menu (preset_global, preset_drt_target, MODULE_preset), then
+the row's preset; then the job's other --set options, so that a look never undoes them.
 
 --submit sends the job to the Cuebot named by CUEBOT_HOSTS (host[:port],...) or by
 OpenCue's configuration file (OPENCUE_CONFIG_FILE, else ~/.config/opencue/opencue.yaml).
 
 exit status: 0 done, 1 a local run or the submission failed, 2 the command line or a shot
-is wrong (nothing was run or sent).
+is wrong (nothing was printed, run or sent), 130 stopped by Ctrl-C.
 """
 
 
 def main(argv=None):
-    args = _parse(argv)
+    try:
+        return _run(_parse(argv))
+    except KeyboardInterrupt:
+        print("tessaline-opencue: stopped", file=sys.stderr)
+        return 130
+
+
+def _run(args):
     installation.configure_pyoutline()
+    installation.quiet_pyoutline()
     from . import job  # imports PyOutline, which reads the configuration just set
 
     try:
-        shots = _shots(args)
-        check(shots, args.tessaline_render, args.memory, _job_problems(args))
+        shots, problems = _shots(args)
+        shot = args.shot or (shots[0].name if shots else "")
+        check(shots, args.tessaline_render, args.memory, [*problems, *_job_problems(args, shot, job)])
         resources = {
             key: getattr(args, key) for key in ("chunk", "cores", "service", "tags") if getattr(args, key)
         }
-        described = job.describe(
-            args.show, args.shot or shots[0].name, shots, resources, args.tessaline_render
-        )
+        described = job.describe(args.show, shot, shots, resources, args.tessaline_render)
         if args.print_spec:
             print(job.spec(described))
+            for line in job.chunk_commands(described):
+                print(f"tessaline-opencue: {line}", file=sys.stderr)
         elif args.local:
             job.run_local(described)
         else:
@@ -67,21 +78,33 @@ def _report(error):
 
 
 def _shots(args):
-    """The job's shots; raises InputError when tessaline-render or the shots file is missing."""
+    """The job's shots, and the problems of the shots file's rows that describe none;
+    raises InputError when tessaline-render or the shots file is missing."""
     if not (os.path.isfile(args.tessaline_render) and os.access(args.tessaline_render, os.X_OK)):
         raise InputError(
             f"tessaline-render is not at {args.tessaline_render}: name it with --tessaline-render"
         )
     if args.shots:
-        return read_shots_file(args.shots, args.preset, args.set)
-    return [Shot.of(args.shot, args.input, args.output, args.frames, args.preset, args.set)]
+        return read_shots_file(args.shots, args.look)
+    return [Shot.of(args.shot, args.input, args.output, args.frames, look_arguments(args.look))], []
 
 
-def _job_problems(args):
+def _job_problems(args, shot, job):
+    """What is wrong with the job of `shot` (the job's shot): its show's and shot's names,
+    and, when they are names, what else keeps it from OpenCue (job.problems)."""
     problems = [name_problem("the show", args.show)]
     if args.shots and args.shot:
-        problems.append(name_problem("the job's shot", args.shot))
+        problems.append(name_problem("the job's shot", args.shot, SHOT_NAME_MAX))
+    if not any(problems) and not name_problem("the shot", shot, SHOT_NAME_MAX):
+        problems += job.problems(args.show, shot)
     return [problem for problem in problems if problem]
+
+
+class _InOrder(argparse.Action):
+    """Keeps the look options, --preset and --set, in their command-line order."""
+
+    def __call__(self, parser, namespace, value, option_string=None):
+        namespace.look.append((option_string, value))
 
 
 def _parse(argv):
@@ -106,20 +129,23 @@ def _parse(argv):
         "--frames",
         type=_frames,
         metavar="FIRST-LAST",
-        help="the shot's frames; FIRST-LASTxSTEP: every STEP-th",
+        help="the shot's frames as tessaline-render takes them: FIRST, FIRST-LAST or FIRST-LASTxSTEP",
     )
     shots.add_argument(
         "--shots", metavar="CSV", help="a file of shots, a row each: shot,input,output,frames[,preset]"
     )
-    look = parser.add_argument_group("the look, passed to tessaline-render as given")
+    look = parser.add_argument_group(
+        "the look, passed to tessaline-render: looks first (presets, preset menus), then the sets"
+    )
     look.add_argument(
         "--preset",
-        action="append",
+        action=_InOrder,
+        dest="look",
         default=[],
         metavar="[MODULE=]FILE",
         help="load a preset file, whole or a module's part",
     )
-    look.add_argument("--set", action="append", default=[], metavar="NAME=VALUE", help="set a parameter")
+    look.add_argument("--set", action=_InOrder, dest="look", metavar="NAME=VALUE", help="set a parameter")
     layer = parser.add_argument_group("each shot's layer")
     layer.add_argument(
         "--chunk", type=_positive(int), default=10, metavar="N", help="frames a task renders (default 10)"

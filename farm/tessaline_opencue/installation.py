@@ -5,6 +5,7 @@ build folder and under the install prefix alike; our outline.cfg and the frame w
 beside it, and tessaline-render in the prefix's bin/.
 """
 
+import logging
 import os
 import sys
 from pathlib import Path
@@ -23,3 +24,10 @@ def configure_pyoutline():
     """
     config = str(FARM_DIR / "outline.cfg")
     os.environ.update(OL_CONFIG=config, OUTLINE_CONFIG_FILE=config, OUTLINE_OUTLINE_HOME=str(FARM_DIR))
+
+
+def quiet_pyoutline():
+    """Keeps PyOutline's log to its errors: it notes each step it takes, and warns of what
+    does not concern a tessaline-opencue job (that no versions folder holds PyOutline, for
+    one). Call before PyOutline sets up its log, which then leaves this set-up in place."""
+    logging.basicConfig(level=logging.ERROR, format="tessaline-opencue: PyOutline: %(message)s")

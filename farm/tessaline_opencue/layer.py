@@ -7,6 +7,7 @@ them with one tessaline-render run.
 """
 
 import shlex
+import signal
 import subprocess
 import sys
 
@@ -49,7 +50,14 @@ class TessalineRender(outline.layer.Layer):
     def _execute(self, frames):
         command = self.render_command(FrameRange.spanning(frames))
         print("tessaline-opencue: running", shlex.join(command), file=sys.stderr, flush=True)
+        # A task is stopped with SIGTERM to its process group (OpenCue's kill, a Ctrl-C of
+        # --local): tessaline-render removes its unfinished files and ends, and the task ends
+        # after it, without a word of its own.
+        stopped = []
+        signal.signal(signal.SIGTERM, lambda number, frame: stopped.append(number))
         status = subprocess.call(command)
+        if stopped:
+            sys.exit(128 + signal.SIGTERM)
         if status != 0:
             # pycuerun ends the frame with this status.
             raise outline.exception.ShellCommandFailureException(

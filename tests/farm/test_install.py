@@ -46,6 +46,16 @@ class InstalledToolTest(FarmTest):
             self.assertEqual(script.readline(), "#!/opt/tessaline/lib/tessaline-opencue/venv/bin/python\n")
         self.assertTrue(os.access(command, os.X_OK))
 
+    def test_the_environments_are_made_from_the_system_python(self):
+        # Render nodes run tasks as other users, who must be able to run the interpreter.
+        python = os.environ["TESSALINE_FARM_PYTHON"]
+        built = Path(os.environ["TESSALINE_BUILD_DIR"]) / "lib" / "tessaline-opencue" / "venv"
+        for venv in (built, self.prefix / "lib" / "tessaline-opencue" / "venv"):
+            with self.subTest(str(venv)):
+                self.assertEqual(os.path.realpath(venv / "bin" / "python"), os.path.realpath(python))
+                settings = (venv / "pyvenv.cfg").read_text().splitlines()
+                self.assertIn(f"home = {os.path.dirname(python)}", settings)
+
     def test_the_job_runs_the_installed_wrapper_and_environment(self):
         self.assertTrue((self.prefix / "bin" / "tessaline-render").is_file())
         result = self.installed("--print-spec")

@@ -1,17 +1,29 @@
 import os
-import subprocess
+import shlex
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from farmtest import GRAIN_AND_HALATION, SH010, FarmTest
+from farmtest import RENDER, SH010, FarmTest
 
 
 class JobXmlTest(FarmTest):
     def job_xml(self, *args):
+        """The job spec --print-spec writes, indented, with a line on standard error for each
+        layer; the job's session is removed."""
         result = self.opencue(*args, "--print-spec")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertRegex(result.stdout, r'^<\?xml version="1.0"\?><!DOCTYPE spec PUBLIC .*cjsl-1\.15\.dtd')
-        return ElementTree.fromstring(result.stdout)
+        self.assertRegex(
+            result.stdout, r'^<\?xml version="1.0"\?>\n<!DOCTYPE spec PUBLIC .*cjsl-1\.15\.dtd">\n<spec>\n  <'
+        )
+        root = ElementTree.fromstring(result.stdout)
+        self.assertIn(f'\n      <layer name="{root.find("job/layers/layer").get("name")}"', result.stdout)
+        self.commands = {}
+        for line in result.stderr.splitlines():
+            name, _, command = line.removeprefix("tessaline-opencue: layer ").partition(": ")
+            self.commands[name] = command
+        self.assertEqual(list(self.commands), [layer.get("name") for layer in root.iter("layer")])
+        self.assertEqual(self.sessions(), [])
+        return root
 
     def test_two_shots_are_two_layers_with_the_asked_settings(self):
         self.plates("plates/sh010.####.exr", "1001-1006")
@@ -48,20 +60,7 @@ class JobXmlTest(FarmTest):
         self.assertIn(f"#IFRAME#-{layer.get('name')}", words)
         session = [word for word in words if word.endswith("/outline.yaml")]
         self.assertEqual(len(session), 1, words)
-        self.assertTrue(os.path.isfile(session[0]))
-
-    def test_a_task_renders_its_chunk_as_a_render_node_runs_it(self):
-        # OpenCue puts the chunk's first frame for #IFRAME# and runs the command through a
-        # shell, in an environment and folder of its own.
-        self.plates()
-        root = self.job_xml(*SH010, "--frames", "1001-1006", "--chunk", "2", *GRAIN_AND_HALATION)
-        command = root.findtext("job/layers/layer/cmd").replace("#IFRAME#", "1003")
-        node = {"PATH": os.environ["PATH"], "HOME": self.env["HOME"]}
-        task = subprocess.run(["/bin/sh", "-c", command], cwd="/", env=node, capture_output=True, text=True)
-        self.assertEqual(task.returncode, 0, task.stderr)
-        rendered = sorted(path.name for path in (self.dir / "graded").iterdir())
-        self.assertEqual(rendered, ["sh010.1003.exr", "sh010.1004.exr"])
-        self.assertRenderedAsOneRun("1001-1006", [1003, 1004])
+        self.assertTrue(session[0].startswith(str(self.dir / "home" / ".opencue" / "sessions") + "/"))
 
     def test_memory_defaults_to_what_the_frame_size_needs(self):
         # 256 MiB and 320 bytes a pixel (the README's measurements), rounded up to MiB:
@@ -71,7 +70,9 @@ class JobXmlTest(FarmTest):
             "uhd010,builtin:chart:3840x2160,graded/uhd010.####.exr,1-10\n"
             "small010,plates/sh010.####.exr,graded/small010.####.exr,1001-1006\n"
         )
-        layers = self.job_xml(*"--show demo --shot seq010 --shots shots.csv".split()).findall("job/layers/layer")
+        layers = self.job_xml(*"--show demo --shot seq010 --shots shots.csv".split()).findall(
+            "job/layers/layer"
+        )
         self.assertEqual([layer.findtext("memory") for layer in layers], ["2788m", "259m"])
 
     def test_jpeg_shots_reserve_what_their_frame_size_needs(self):
@@ -92,7 +93,64 @@ class JobXmlTest(FarmTest):
         self.assertEqual(layer.findtext("chunk"), "10")
         self.assertIsNone(layer.find("cores"))  # the service's
         self.assertEqual(layer.findtext("services/service"), "shell")
-        self.assertEqual(len(self.sessions()), 1)
+        run = shlex.join([RENDER, "--frames", "1001-1006", *self.shot_files("sh010")])
+        self.assertEqual(self.commands["sh010"], f"1 chunk(s), the first runs {run}")
+
+    def shot_files(self, shot):
+        """The input and output of `shot`, of the sh010 plates, as its command names them."""
+        return [str(self.dir / "plates" / "sh010.####.exr"), str(self.dir / "graded" / f"{shot}.####.exr")]
+
+    def test_each_chunk_applies_the_looks_before_the_sets(self):
+        # The job's presets and preset menus in their order, then a row's preset, then the
+        # job's other sets. The job's relative presets lie in the current folder, a row's in
+        # the shots file's.
+        self.plates()
+        self.render("--set", "grain_enabled=true", "--export-preset", "job.xml")
+        (self.dir / "shots").mkdir()
+        self.render("--set", "halation_enabled=true", "--export-preset", "shots/row.xml")
+        (self.dir / "shots" / "shots.csv").write_text(
+            "sh010,../plates/sh010.####.exr,../graded/sh010.####.exr,1001-1006,row.xml\n"
+            "sh020,../plates/sh010.####.exr,../graded/sh020.####.exr,1001-1006\n"
+        )
+        job, row = str(self.dir / "job.xml"), str(self.dir / "shots" / "row.xml")
+        options = [
+            ("--set", "grain_grainSize=2"),
+            ("--preset", "job.xml"),
+            ("--set", "preset_global=Gentle 35mm"),
+            ("--set", "halation_enabled=true"),
+            ("--set", "preset_drt_target=aces20"),
+            ("--set", "grain_preset=Clean Grain"),
+            ("--preset", "grain=job.xml"),
+            ("--set", "grain_grainSeed=7"),
+        ]
+        looks = ["--preset", job, "--set", "preset_global=Gentle 35mm", "--set", "preset_drt_target=aces20"]
+        looks += ["--set", "grain_preset=Clean Grain", "--preset", f"grain={job}"]
+        sets = [
+            "--set",
+            "grain_grainSize=2",
+            "--set",
+            "halation_enabled=true",
+            "--set",
+            "grain_grainSeed=7",
+        ]
+        self.job_xml(
+            "--show", "demo", "--shots", "shots/shots.csv", *[word for option in options for word in option]
+        )
+        for shot, row_look in [("sh010", ["--preset", row]), ("sh020", [])]:
+            with self.subTest(shot):
+                run = [RENDER, "--frames", "1001-1006", *looks, *row_look, *sets, *self.shot_files(shot)]
+                self.assertEqual(self.commands[shot], f"1 chunk(s), the first runs {shlex.join(run)}")
+
+    def test_frames_as_tessaline_render_takes_them(self):
+        # One frame; the last frames a C int holds, of the built-in chart.
+        self.plates()
+        root = self.job_xml(*SH010, "--frames", "1003")
+        self.assertEqual(root.findtext("job/layers/layer/range"), "1003-1003")
+        last = "--show demo --shot sh010 --input builtin:chart:16x16 --output graded/sh010.####.exr".split()
+        root = self.job_xml(*last, "--frames", "2147483646-2147483647", "--chunk", "1")
+        self.assertEqual(root.findtext("job/layers/layer/range"), "2147483646-2147483647")
+        self.assertIn("2 chunk(s), the first runs ", self.commands["sh010"])
+        self.assertIn(" --frames 2147483646-2147483646 builtin:chart:16x16 ", self.commands["sh010"])
 
 
 if __name__ == "__main__":

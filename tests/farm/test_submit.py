@@ -1,10 +1,12 @@
+import os
 import socket
+import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
 from concurrent import futures
 
 import grpc
-from farmtest import FarmTest
+from farmtest import GRAIN_AND_HALATION, SH010, FarmTest
 from opencue_proto import cue_pb2, cue_pb2_grpc, job_pb2, job_pb2_grpc
 
 
@@ -59,6 +61,26 @@ class SubmitTest(FarmTest):
             [layer.get("name") for layer in root.findall("job/layers/layer")], ["sh010", "sh020"]
         )
         self.assertIn("submitted tessaline", result.stdout)
+        # The render nodes load the job from its session.
+        self.assertEqual(len(self.sessions()), 1)
+
+    def test_a_task_renders_its_chunk_as_a_render_node_runs_it(self):
+        # OpenCue puts the chunk's first frame for #IFRAME# and runs the command through a
+        # shell, in an environment and folder of its own; PyOutline says nothing.
+        cuebot = self.cuebot()
+        job = [*SH010, "--frames", "1001-1006", "--chunk", "2", *GRAIN_AND_HALATION, "--submit"]
+        result = self.opencue(*job, env={"CUEBOT_HOSTS": cuebot.address})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        layer = ElementTree.fromstring(cuebot.received[0]).find("job/layers/layer")
+        command = layer.findtext("cmd").replace("#IFRAME#", "1003")
+        node = {"PATH": os.environ["PATH"], "HOME": self.env["HOME"]}
+        task = subprocess.run(["/bin/sh", "-c", command], cwd="/", env=node, capture_output=True, text=True)
+        self.assertEqual(task.returncode, 0, task.stderr)
+        self.assertNotIn("PyOutline", task.stderr)
+        self.assertNotIn("does not exist", task.stderr)
+        rendered = sorted(path.name for path in (self.dir / "graded").iterdir())
+        self.assertEqual(rendered, ["sh010.1003.exr", "sh010.1004.exr"])
+        self.assertRenderedAsOneRun("1001-1006", [1003, 1004])
 
     def test_without_a_cuebot_nothing_is_sent(self):
         # A port bound here but not listening: connections to it are refused.
@@ -76,6 +98,7 @@ class SubmitTest(FarmTest):
         self.assertIn("the Cuebot did not take the job", result.stderr)
         self.assertIn("too many frames", result.stderr)
         self.assertEqual(len(cuebot.received), 1)
+        self.assertEqual(self.sessions(), [])
 
     def test_wrong_input_is_not_sent(self):
         cuebot = self.cuebot()
