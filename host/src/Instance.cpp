@@ -271,15 +271,17 @@ void Instance::recordClipPreferences() {
 
 std::vector<std::string> Instance::preferredSourceColourspaces() {
     recordClipPreferences();
-    const std::string name = std::string(kOfxImageClipPropPreferredColourspaces) + "_" +
-                             kOfxImageEffectSimpleSourceClipName;
+    const std::string name =
+        std::string(kOfxImageClipPropPreferredColourspaces) + "_" + kOfxImageEffectSimpleSourceClipName;
     return clipPreferences_.has(name) ? clipPreferences_.strings(name) : std::vector<std::string>{};
 }
 
 void Instance::setSourceColourspace(const std::string& name) {
     if (!host_.options().atLeast15())
         throw HostError("an OpenFX 1.4 host cannot state a clip's colour space (it is OpenFX 1.5 colour management)");
-    requireClip(kOfxImageEffectSimpleSourceClipName).properties().define(kOfxImageClipPropColourspace, Strings{name}, 1);
+    requireClip(kOfxImageEffectSimpleSourceClipName)
+        .properties()
+        .define(kOfxImageClipPropColourspace, Strings{name}, 1);
 }
 
 RenderResult Instance::render(const RenderRequest& request) {

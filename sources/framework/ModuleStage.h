@@ -5,8 +5,8 @@
 // sees only its own block of the render settings; the engine binds it to that
 // block (see engine/RenderStage.h).
 
-#include "common/GPU/Kernel/Device.h"
 #include "common/GPU/Filters/GaussianFilter.h"
+#include "common/GPU/Kernel/Device.h"
 #include "common/GPU/TexSurf.h"
 
 #include <array>
